@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors, and runs every test: the
+# normal build, the same unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+scripts/install-deps.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRU_WERROR=ON
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVRU_WERROR=ON -DVRU_SANITIZE=ON \
+      -DVRU_BUILD_GUI=OFF -DVRU_BUILD_BENCH=OFF
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
+
+if [[ -x scripts/fuzz.sh ]]; then
+    scripts/fuzz.sh --ci
+fi
+echo "All tests passed."

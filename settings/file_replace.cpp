@@ -1,0 +1,159 @@
+#include "settings/file_replace.h"
+
+#include "settings/file_read.h"
+#include "settings/file_system.h"
+#include "settings/temp_file.h"
+#include "settings/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace file_replace {
+namespace {
+
+using temp_file::Fail;
+using temp_file::Retry;
+
+// Editors of the same file queue on this many inode changes at most before giving up.
+constexpr int kMaxAttempts = 1000;
+
+// The file that a write must change: a symbolic link's final target, else the path itself.
+std::string ResolveTarget(const std::string& path) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        Fail("resolve link");
+    return resolved.get();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The target opened for writing and locked, or nothing where it does not exist. After the
+// lock is taken the path must still name the locked file: a rename by the editor that held
+// the lock before us replaces it, and then we start again on the new file.
+struct LockedFile {
+    UniqueFd fd;
+    struct stat status {};
+};
+
+std::optional<LockedFile> OpenLocked(const std::string& target) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        LockedFile file;
+        file.fd.Reset(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!file.fd && errno == ENOENT)
+            return std::nullopt;
+        if (!file.fd)
+            Fail("open");
+        if (fstat(file.fd.Get(), &file.status) != 0)
+            Fail("fstat");
+        if (!S_ISREG(file.status.st_mode))
+            Fail("not a regular file", EINVAL);
+        Retry([&] { return flock(file.fd.Get(), LOCK_EX); }, "lock");
+        struct stat now {};
+        if (stat(target.c_str(), &now) == 0 && SameFile(now, file.status)) {
+            fstat(file.fd.Get(), &file.status); // the link count may have changed meanwhile
+            return file;
+        }
+    }
+    Fail("file keeps being replaced", EAGAIN);
+}
+
+// Writes only from the first changed byte on, after reserving the space, so that a full
+// disk is found before any byte changes; an I/O error midway puts the old bytes back.
+void RewriteInPlace(int fd, std::string_view current, std::string_view wanted) {
+    if (wanted.size() > current.size()) {
+        const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(wanted.size()));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            Fail("reserve space", reserved);
+    }
+    std::size_t first = 0;
+    while (first < current.size() && first < wanted.size() && current[first] == wanted[first])
+        ++first;
+    try {
+        temp_file::WriteAt(fd, wanted.substr(first), first);
+        Retry([&] { return ftruncate(fd, static_cast<off_t>(wanted.size())); }, "truncate");
+        Retry([&] { return fsync(fd); }, "fsync");
+    } catch (...) {
+        temp_file::WriteAt(fd, current.substr(first), first, std::nothrow);
+        (void)ftruncate(fd, static_cast<off_t>(current.size()));
+        (void)fsync(fd);
+        throw;
+    }
+}
+
+// Replaces the target by a synced temporary copy; false where its directory takes no new
+// file (then the caller rewrites in place).
+bool ReplaceByRename(const std::string& target, const struct stat& status, std::string_view current,
+                     std::string_view wanted) {
+    std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0600);
+    if (!temp)
+        return false;
+    temp->Write(wanted);
+    temp->CopyOwnerAndMode(status);
+    temp->CommitOver(target);
+    try {
+        temp_file::SyncDirectoryOf(target);
+    } catch (...) {
+        // The rename may not be durable: rather than leave it in doubt, put the old bytes
+        // back so that the failure we report is true.
+        temp_file::RestoreQuietly(target, status, current);
+        throw;
+    }
+    return true;
+}
+
+// Creates the missing target; false where another editor created it first.
+bool CreateNew(const std::string& target, std::string_view wanted) {
+    std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0666);
+    if (!temp)
+        Fail("create", EACCES);
+    temp->Write(wanted);
+    if (!temp->CommitAsNew(target))
+        return false;
+    temp_file::SyncDirectoryOf(target);
+    return true;
+}
+
+void EditExisting(const std::string& target, LockedFile& file, const Edit& edit) {
+    std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
+    if (!current)
+        Fail("read");
+    const std::string wanted = edit(current->View());
+    if (wanted == current->View())
+        return;
+    if (file.status.st_nlink > 1 ||
+        !ReplaceByRename(target, file.status, current->View(), wanted))
+        RewriteInPlace(file.fd.Get(), current->View(), wanted);
+    temp_file::RemoveAbandoned(target);
+}
+
+} // namespace
+
+void EditFile(const std::string& path, const Edit& edit) {
+    const std::string target = ResolveTarget(path);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (std::optional<LockedFile> file = OpenLocked(target)) {
+            EditExisting(target, *file, edit);
+            if (!file->fd.Close())
+                Fail("close");
+            return;
+        }
+        if (CreateNew(target, edit(std::nullopt)))
+            return;
+    }
+    Fail("file keeps appearing and vanishing", EAGAIN);
+}
+
+} // namespace file_replace

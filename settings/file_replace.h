@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Safe read-modify-write of one small file. A crash, a kill or a full disk at any moment
+// leaves the file wholly old or wholly new; concurrent editors (of this program) queue on
+// a lock instead of losing each other's changes. Failures throw std::system_error and
+// leave the file as it was.
+namespace file_replace {
+
+// Produces the new bytes from the current ones (nullopt when the file does not exist yet).
+using Edit = std::function<std::string(std::optional<std::string_view> current)>;
+
+// Applies `edit` to the file at `path`. A symbolic link is followed and stays a link; a
+// file with several hard links, or in a directory we may not write, is rewritten in place
+// so that it keeps its identity; any other file is replaced through a synced temporary
+// file beside it and a rename, keeping its permission bits and, where allowed, its owner.
+// A missing file is created (its directory must exist). Unchanged bytes are not rewritten.
+void EditFile(const std::string& path, const Edit& edit);
+
+// Suffix of the temporary files beside the target; any that a killed writer left behind
+// are removed by the next successful edit.
+inline constexpr std::string_view kTempSuffix = ".vrutmp";
+
+} // namespace file_replace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The few questions the discovery asks of the file system. Paths are bytes: nothing
+// here assumes they are valid UTF-8.
+namespace file_system {
+
+// Full path of the running executable, as the kernel reports it; no length limit.
+std::string ExecutablePath();
+
+// Everything up to and including the last '/', or "" where the path holds none.
+std::string DirectoryPart(std::string_view path);
+
+// True for a regular file or a link to one; false for a directory, a missing path or an
+// error. A plain status call: no wildcard has any meaning, and the file's times do not matter.
+bool FileExists(const std::string& path);
+
+// The path of the file named like `path` as it stands on disk: `path` itself where it
+// exists, otherwise the one entry of its directory whose name differs only in ASCII letter
+// case (the first in byte order where several do). Files copied from Windows often carry
+// another case than the name we look for.
+std::optional<std::string> FindFileIgnoringCase(const std::string& path);
+
+} // namespace file_system

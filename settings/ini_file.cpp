@@ -1,0 +1,59 @@
+#include "settings/ini_file.h"
+
+#include "settings/file_read.h"
+#include "settings/file_replace.h"
+#include "settings/ini_document.h"
+
+#include <system_error>
+
+namespace {
+
+// The profile API drops trailing spaces from the default it hands back.
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// A line break or NUL would end the entry early: what follows would become new keys or
+// sections of the file, so such text is never written.
+const char* UnwritableReason(std::string_view text) {
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        return "a line break";
+    if (text.find('\0') != std::string_view::npos)
+        return "a NUL character";
+    return nullptr;
+}
+
+void RefuseUnwritable(const std::string& fileName, std::string_view what, std::string_view text) {
+    if (const char* reason = UnwritableReason(text))
+        throw EIniFileException("Unable to write to " + fileName + ": the " + std::string(what) +
+                                " holds " + reason);
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    if (const std::optional<file_read::FileBytes> bytes = file_read::ReadRegularFile(fileName_)) {
+        if (auto value = ini_document::FindValue(bytes->View(), section, key, kMaxValueLength))
+            return std::move(*value);
+    }
+    return std::string(WithoutTrailingSpaces(defaultValue).substr(0, kMaxValueLength));
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    RefuseUnwritable(fileName_, "section", section);
+    RefuseUnwritable(fileName_, "key", key);
+    RefuseUnwritable(fileName_, "value", value);
+    try {
+        file_replace::EditFile(fileName_, [&](std::optional<std::string_view> current) {
+            return ini_document::WithValue(current.value_or(std::string_view{}), section, key, value);
+        });
+    } catch (const std::system_error&) {
+        throw EIniFileException("Unable to write to " + fileName_);
+    } catch (const std::bad_alloc&) {
+        throw EIniFileException("Unable to write to " + fileName_);
+    }
+}

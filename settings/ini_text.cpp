@@ -1,0 +1,261 @@
+#include "settings/ini_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ini_text {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+template <class Char> bool IsBlank(Char c) {
+    return c == Char(' ') || c == Char('\t') || c == Char('\v');
+}
+
+template <class Char> bool IsLineEnd(Char c) { return c == Char('\n') || c == Char('\r'); }
+
+template <class Char> Char LowerAscii(Char c) {
+    return (c >= Char('A') && c <= Char('Z')) ? Char(c - Char('A') + Char('a')) : c;
+}
+
+// The one place where names are compared: ASCII letters without regard to case,
+// every other code unit exactly.
+template <class Char>
+bool NamesMatch(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Char x, Char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+template <class Char> std::size_t FindUnit(std::basic_string_view<Char> text, Char c, std::size_t from) {
+    if constexpr (sizeof(Char) == 1) {
+        if (from >= text.size())
+            return npos;
+        const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+        return hit ? static_cast<std::size_t>(static_cast<const Char*>(hit) - text.data()) : npos;
+    } else {
+        return text.find(c, from);
+    }
+}
+
+// One line of the file, as offsets into the text. A NUL ends what the rules read of it,
+// but the line itself runs on to its line ending.
+struct Line {
+    std::size_t begin = 0;
+    std::size_t contentEnd = 0; // first NUL, or `end`
+    std::size_t end = 0;        // where the line ending starts
+    std::size_t next = 0;       // start of the following line
+    bool HasLineEnd() const { return next != end; }
+};
+
+template <class Char> Line LineAt(std::basic_string_view<Char> text, std::size_t begin) {
+    Line line;
+    line.begin = begin;
+    std::size_t end = FindUnit(text, Char('\n'), begin);
+    const std::size_t cr = FindUnit(text.substr(0, end == npos ? text.size() : end), Char('\r'), begin);
+    end = std::min({end, cr, text.size()});
+    line.end = end;
+    line.next = end;
+    if (end < text.size())
+        line.next = (text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n'))
+                        ? end + 2
+                        : end + 1;
+    const std::size_t nul = FindUnit(text.substr(0, end), Char('\0'), begin);
+    line.contentEnd = nul == npos ? end : nul;
+    return line;
+}
+
+template <class Char>
+std::basic_string_view<Char> Content(std::basic_string_view<Char> text, const Line& line) {
+    return text.substr(line.begin, line.contentEnd - line.begin);
+}
+
+template <class Char> std::size_t FirstNonBlank(std::basic_string_view<Char> content) {
+    std::size_t i = 0;
+    while (i < content.size() && IsBlank(content[i]))
+        ++i;
+    return i;
+}
+
+// The section name of a header line, or nullopt where the line is no header.
+template <class Char>
+std::optional<std::basic_string_view<Char>> HeaderName(std::basic_string_view<Char> content) {
+    const std::size_t open = FirstNonBlank(content);
+    if (open == content.size() || content[open] != Char('['))
+        return std::nullopt;
+    std::basic_string_view<Char> name = content.substr(open + 1);
+    name = name.substr(0, name.find(Char(']')));
+    return TrimBlanks(name);
+}
+
+// Start of the next header line at or after `from` (itself a line start), or npos.
+// Headers are rare, so this hunts for '[' rather than walking every line.
+template <class Char> std::size_t NextHeaderLine(std::basic_string_view<Char> text, std::size_t from) {
+    for (std::size_t bracket = FindUnit(text, Char('['), from); bracket != npos;
+         bracket = FindUnit(text, Char('['), bracket + 1)) {
+        std::size_t start = bracket;
+        while (start > from && IsBlank(text[start - 1]))
+            --start;
+        if (start == from || IsLineEnd(text[start - 1]))
+            return start;
+    }
+    return npos;
+}
+
+// Where a key line's value starts: just after its first '='. nullopt for a comment, a
+// header, or a line without '='.
+template <class Char>
+std::optional<std::size_t> KeyLineValueStart(std::basic_string_view<Char> content,
+                                             std::basic_string_view<Char> key) {
+    const std::size_t first = FirstNonBlank(content);
+    if (first == content.size() || content[first] == Char(';') || content[first] == Char('['))
+        return std::nullopt;
+    const std::size_t equals = content.find(Char('='), first);
+    if (equals == npos || !NamesMatch(TrimBlanks(content.substr(first, equals - first)), key))
+        return std::nullopt;
+    return equals + 1;
+}
+
+// What a search of the first copy of a section found.
+struct Location {
+    std::size_t sectionHeader = npos; // line start of the section's header
+    std::size_t insertAt = npos;      // just after the section's last non-blank line
+    bool insertNeedsLineEnd = false;  // that line is the file's last and has no ending
+    std::optional<Line> keyLine; // the first line holding the key
+    std::size_t valueStart = 0;  // offset just after that line's '='
+};
+
+template <class Char>
+std::size_t FindSection(std::basic_string_view<Char> text, std::basic_string_view<Char> section) {
+    for (std::size_t start = NextHeaderLine(text, 0); start != npos;) {
+        const Line line = LineAt(text, start);
+        if (NamesMatch(*HeaderName(Content(text, line)), section))
+            return start;
+        start = NextHeaderLine(text, line.next);
+    }
+    return npos;
+}
+
+template <class Char>
+Location Locate(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                std::basic_string_view<Char> key) {
+    Location found;
+    found.sectionHeader = FindSection(text, section);
+    if (found.sectionHeader == npos)
+        return found;
+    Line line = LineAt(text, found.sectionHeader);
+    found.insertAt = line.next;
+    found.insertNeedsLineEnd = !line.HasLineEnd();
+    while (line.HasLineEnd() && line.next < text.size()) {
+        line = LineAt(text, line.next);
+        const std::basic_string_view<Char> content = Content(text, line);
+        if (HeaderName(content))
+            break;
+        if (const auto valueStart = KeyLineValueStart(content, key)) {
+            found.keyLine = line;
+            found.valueStart = line.begin + *valueStart;
+            return found;
+        }
+        if (FirstNonBlank(content) < content.size()) {
+            found.insertAt = line.next;
+            found.insertNeedsLineEnd = !line.HasLineEnd();
+        }
+    }
+    return found;
+}
+
+template <class Char> std::basic_string_view<Char> Unquote(std::basic_string_view<Char> value) {
+    if (value.size() >= 2 && (value.front() == Char('"') || value.front() == Char('\'')) &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The line ending the file already uses: that of its first line, CRLF where it has none.
+template <class Char> std::basic_string<Char> LineEnding(std::basic_string_view<Char> text) {
+    const Line first = LineAt(text, 0);
+    if (!first.HasLineEnd())
+        return {Char('\r'), Char('\n')};
+    return std::basic_string<Char>(text.substr(first.end, first.next - first.end));
+}
+
+template <class Char> std::basic_string<Char> Widen(std::string_view ascii) {
+    return std::basic_string<Char>(ascii.begin(), ascii.end());
+}
+
+template <class Char>
+std::basic_string<Char> EntryLine(std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+    std::basic_string<Char> line(key);
+    line += Char('=');
+    line += value;
+    return line;
+}
+
+} // namespace
+
+template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
+    const std::size_t first = FirstNonBlank(text);
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+template <class Char>
+std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> text,
+                                                 std::basic_string_view<Char> section,
+                                                 std::basic_string_view<Char> key) {
+    const Location found = Locate(text, TrimBlanks(section), TrimBlanks(key));
+    if (!found.keyLine)
+        return std::nullopt;
+    const auto raw = text.substr(found.valueStart, found.keyLine->contentEnd - found.valueStart);
+    return std::basic_string<Char>(Unquote(TrimBlanks(raw)));
+}
+
+template <class Char>
+std::basic_string<Char> WithValue(std::basic_string_view<Char> text,
+                                  std::basic_string_view<Char> section,
+                                  std::basic_string_view<Char> key,
+                                  std::basic_string_view<Char> value) {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    const Location found = Locate(text, section, key);
+    const std::basic_string<Char> eol = LineEnding(text);
+    std::basic_string<Char> result;
+    result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+    if (found.keyLine) {
+        // Keep the key's spelling, the '=' and the blanks after it; replace the rest.
+        std::size_t keep = found.valueStart;
+        while (keep < found.keyLine->contentEnd && IsBlank(text[keep]))
+            ++keep;
+        result.append(text.substr(0, keep)).append(value).append(text.substr(found.keyLine->end));
+        return result;
+    }
+    if (found.sectionHeader != npos) {
+        result.append(text.substr(0, found.insertAt));
+        if (found.insertNeedsLineEnd)
+            result.append(eol);
+        result.append(EntryLine(key, value)).append(eol);
+        result.append(text.substr(found.insertAt));
+        return result;
+    }
+    result.append(text);
+    if (!text.empty() && !IsLineEnd(text.back()))
+        result.append(eol);
+    result.append(Widen<Char>("[")).append(section).append(Widen<Char>("]")).append(eol);
+    result.append(EntryLine(key, value)).append(eol);
+    return result;
+}
+
+#define INI_TEXT_INSTANTIATE(Char)                                                                 \
+    template std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char>);                \
+    template std::optional<std::basic_string<Char>> FindValue(                                     \
+        std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
+    template std::basic_string<Char> WithValue(std::basic_string_view<Char>,                       \
+                                               std::basic_string_view<Char>,                       \
+                                               std::basic_string_view<Char>,                       \
+                                               std::basic_string_view<Char>);
+INI_TEXT_INSTANTIATE(char)
+INI_TEXT_INSTANTIATE(char16_t)
+
+} // namespace ini_text

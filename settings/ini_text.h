@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The INI rules of the Windows profile API on text held in memory, for 8-bit files
+// (Char = char) and UTF-16LE files (Char = char16_t). Only ASCII code units have any
+// meaning to the rules, so both widths share one implementation.
+namespace ini_text {
+
+// The value of `key` in the first copy of `section`, blanks trimmed and one pair of
+// matching outer quotes removed; nullopt where the section or key is missing.
+template <class Char>
+std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> text,
+                                                 std::basic_string_view<Char> section,
+                                                 std::basic_string_view<Char> key);
+
+// `text` with `value` stored under `section` and `key`: the existing entry's value
+// replaced, or a new entry added to the section, or a new section appended. Every other
+// code unit stays as it was; new lines use the file's own line ending (CRLF where it has
+// none). The value must hold no CR, LF or NUL.
+template <class Char>
+std::basic_string<Char> WithValue(std::basic_string_view<Char> text,
+                                  std::basic_string_view<Char> section,
+                                  std::basic_string_view<Char> key,
+                                  std::basic_string_view<Char> value);
+
+// The section or key name as the caller means it: blanks around it do not count.
+template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text);
+
+} // namespace ini_text

@@ -1,0 +1,188 @@
+#include "settings/temp_file.h"
+
+#include "settings/file_replace.h"
+#include "settings/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace temp_file {
+namespace {
+
+// Long names are cut so that the temporary name stays within the file system's limit.
+constexpr std::size_t kMaxNameInTempName = 200;
+constexpr int kMaxNameAttempts = 100;
+
+std::string TempPrefix(const std::string& target) {
+    const std::string directory = file_system::DirectoryPart(target);
+    const std::string name = target.substr(directory.size());
+    return "." + name.substr(0, kMaxNameInTempName) + ".";
+}
+
+std::string RandomTag() {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[8] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
+        const auto seed = static_cast<unsigned long>(getpid()) ^ static_cast<unsigned long>(clock());
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(seed >> (i * 4));
+    }
+    std::string tag;
+    for (unsigned char byte : bytes)
+        tag += kAlphabet[byte % (sizeof kAlphabet - 1)];
+    return tag;
+}
+
+std::string DirectoryOrDot(const std::string& target) {
+    const std::string directory = file_system::DirectoryPart(target);
+    return directory.empty() ? std::string(".") : directory;
+}
+
+bool IsTempName(std::string_view entry, std::string_view prefix) {
+    return entry.size() > prefix.size() + file_replace::kTempSuffix.size() &&
+           entry.starts_with(prefix) && entry.ends_with(file_replace::kTempSuffix);
+}
+
+} // namespace
+
+void Fail(const char* step, int error) { throw std::system_error(error, std::generic_category(), step); }
+
+bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void WriteAt(int fd, std::string_view bytes, std::size_t offset) {
+    if (!WriteAt(fd, bytes, offset, std::nothrow))
+        Fail("write");
+}
+
+TempFile::~TempFile() {
+    if (!committed_ && !path_.empty())
+        unlink(path_.c_str());
+}
+
+void TempFile::Write(std::string_view bytes) { WriteAt(fd_.Get(), bytes, 0); }
+
+void TempFile::CopyOwnerAndMode(const struct stat& target) {
+    struct stat own {};
+    if (fstat(fd_.Get(), &own) != 0)
+        Fail("fstat");
+    if ((own.st_uid != target.st_uid || own.st_gid != target.st_gid) &&
+        fchown(fd_.Get(), target.st_uid, target.st_gid) != 0) {
+        if (errno != EPERM)
+            Fail("fchown");
+        // Not ours to give away; keeping the group is often still allowed.
+        if (fchown(fd_.Get(), static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM)
+            Fail("fchown");
+    }
+    // After the chown, which may clear set-id bits.
+    if (fchmod(fd_.Get(), target.st_mode & 07777) != 0)
+        Fail("fchmod");
+}
+
+void TempFile::SyncAndClose() {
+    Retry([&] { return fsync(fd_.Get()); }, "fsync");
+    if (!fd_.Close())
+        Fail("close");
+}
+
+void TempFile::CommitOver(const std::string& target) {
+    SyncAndClose();
+    if (rename(path_.c_str(), target.c_str()) != 0)
+        Fail("rename");
+    committed_ = true;
+}
+
+bool TempFile::CommitAsNew(const std::string& target) {
+    SyncAndClose();
+    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        committed_ = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        Fail("rename");
+    // A file system without no-replace renames: a plain one, as the profile API would do.
+    if (rename(path_.c_str(), target.c_str()) != 0)
+        Fail("rename");
+    committed_ = true;
+    return true;
+}
+
+std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode) {
+    const std::string stem = file_system::DirectoryPart(target) + TempPrefix(target);
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        std::string path = stem + RandomTag() + std::string(file_replace::kTempSuffix);
+        UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (fd) {
+            (void)flock(fd.Get(), LOCK_EX | LOCK_NB);
+            return TempFile(std::move(path), std::move(fd));
+        }
+        if (errno == EACCES || errno == EPERM)
+            return std::nullopt;
+        if (errno != EEXIST)
+            Fail("create temporary file");
+    }
+    Fail("create temporary file", EEXIST);
+}
+
+void SyncDirectoryOf(const std::string& target) {
+    const UniqueFd directory(open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory)
+        Fail("open directory");
+    // Some file systems cannot sync a directory at all; there the rename is as durable as
+    // it gets.
+    if (fsync(directory.Get()) != 0 && errno != EINVAL)
+        Fail("fsync directory");
+}
+
+void RestoreQuietly(const std::string& target, const struct stat& status, std::string_view bytes) noexcept {
+    try {
+        std::optional<TempFile> temp = CreateBeside(target, 0600);
+        if (!temp)
+            return;
+        temp->Write(bytes);
+        temp->CopyOwnerAndMode(status);
+        temp->CommitOver(target);
+        SyncDirectoryOf(target);
+    } catch (...) {
+    }
+}
+
+void RemoveAbandoned(const std::string& target) noexcept {
+    const std::string prefix = TempPrefix(target);
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(DirectoryOrDot(target).c_str()), closedir);
+    if (!directory)
+        return;
+    while (const dirent* entry = readdir(directory.get())) {
+        if (!IsTempName(entry->d_name, prefix))
+            continue;
+        const UniqueFd fd(openat(dirfd(directory.get()), entry->d_name,
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        // A live writer holds its lock; only a dead one's file can be locked by us.
+        if (fd && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd(directory.get()), entry->d_name, 0);
+    }
+}
+
+} // namespace temp_file

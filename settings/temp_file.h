@@ -1,0 +1,72 @@
+#pragma once
+
+#include "settings/unique_fd.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The system-call steps of a safe file replacement, each failing loudly with
+// std::system_error naming the step.
+namespace temp_file {
+
+[[noreturn]] void Fail(const char* step, int error = errno);
+
+// Runs a call that returns -1 on failure, again while it is interrupted by a signal.
+template <class Call> int Retry(Call call, const char* step) {
+    for (;;) {
+        const int result = call();
+        if (result != -1)
+            return result;
+        if (errno != EINTR)
+            Fail(step);
+    }
+}
+
+// Writes all of `bytes` at `offset`, however the kernel splits the write.
+void WriteAt(int fd, std::string_view bytes, std::size_t offset);
+bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t) noexcept;
+
+// A new file beside a target, removed again unless it is committed over the target. It is
+// locked while we hold it, which tells a later sweep that its writer is still alive.
+class TempFile {
+public:
+    TempFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    TempFile(TempFile&&) = default;
+    TempFile& operator=(TempFile&&) = delete;
+    ~TempFile();
+
+    void Write(std::string_view bytes);
+    // The target's permission bits, and its owner and group as far as we may set them.
+    void CopyOwnerAndMode(const struct stat& target);
+    // Syncs, closes and renames over the target.
+    void CommitOver(const std::string& target);
+    // As CommitOver, but false (and nothing renamed) where the target exists by now.
+    bool CommitAsNew(const std::string& target);
+
+private:
+    void SyncAndClose();
+
+    std::string path_;
+    UniqueFd fd_;
+    bool committed_ = false;
+};
+
+// A new temporary file in the target's directory, or nullopt where that directory does not
+// let us create files.
+std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode);
+
+// Makes a rename in the target's directory durable.
+void SyncDirectoryOf(const std::string& target);
+
+// Best effort to put `bytes` back as the target's content after a failure.
+void RestoreQuietly(const std::string& target, const struct stat& status, std::string_view bytes) noexcept;
+
+// Removes temporary files of the target whose writers died before finishing.
+void RemoveAbandoned(const std::string& target) noexcept;
+
+} // namespace temp_file
