@@ -1,0 +1,199 @@
+// Finding and loading the settings file, driven through a stand-in window.
+#include "fake_view.h"
+#include "settings/settings_session.h"
+#include "temp_dir.h"
+#include "unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+using namespace std::string_literals;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+std::string Found(const std::string& path) {
+    return "Found Veltrane settings file '" + path + "'\nReady to update.";
+}
+
+std::string NotFound(const std::string& directory) {
+    return "No Veltrane ini/vlt found at '" + directory +
+           "'\nPlease run this application from the directory that contains your "
+           "Veltrane.ini/Veltrane.vlt, or use the Pick File button above.";
+}
+
+class Discovery : public ::testing::Test {
+protected:
+    void Discover() {
+        settings_session::DiscoverSettingsFile(view_, settingsFile_, dir_.File("vat-rate-updater"));
+    }
+    void ExpectAdopted(const std::string& path, const std::string& rate) {
+        EXPECT_EQ(settingsFile_, path);
+        EXPECT_EQ(view_.status, Found(path));
+        EXPECT_EQ(view_.updateEnabled, true);
+        EXPECT_EQ(view_.rate, rate);
+    }
+
+    TempDir dir_;
+    FakeView view_;
+    std::string settingsFile_;
+};
+
+TEST_F(Discovery, PrefersTheVltOverTheIni) {
+    WriteFile(dir_.File("veltrane.vlt"), "[Veltrane]\r\nVATRate=20\r\n");
+    WriteFile(dir_.File("veltrane.ini"), "[Veltrane]\r\nVATRate=15\r\n");
+    Discover();
+    ExpectAdopted(dir_.File("veltrane.vlt"), "20");
+}
+
+TEST_F(Discovery, FallsBackToTheIni) {
+    WriteFile(dir_.File("veltrane.ini"), "[Veltrane]\r\nVATRate=15\r\n");
+    Discover();
+    ExpectAdopted(dir_.File("veltrane.ini"), "15");
+}
+
+TEST_F(Discovery, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
+    ASSERT_EQ(mkdir(dir_.File("veltrane.vlt").c_str(), 0755), 0);
+    WriteFile(dir_.File("veltrane.ini"), "[Veltrane]\r\nVATRate=15\r\n");
+    Discover();
+    ExpectAdopted(dir_.File("veltrane.ini"), "15");
+}
+
+TEST_F(Discovery, ReportsTheDirectoryWhenNothingIsThere) {
+    WriteFile(dir_.File("veltrane.txt"), "[Veltrane]\r\nVATRate=15\r\n");
+    Discover();
+    EXPECT_EQ(settingsFile_, dir_.Path());
+    EXPECT_EQ(view_.status, NotFound(dir_.Path()));
+    EXPECT_EQ(view_.updateEnabled, false);
+    EXPECT_EQ(view_.rate, "");
+}
+
+TEST_F(Discovery, FindsNamesInAnotherLetterCaseAndAdoptsTheNameOnDisk) {
+    const struct {
+        std::vector<std::string> files;
+        std::string adopted;
+    } cases[] = {
+        {{"Veltrane.vlt"}, "Veltrane.vlt"},
+        {{"VELTRANE.VLT", "veltrane.ini"}, "VELTRANE.VLT"},
+        {{"Veltrane.INI"}, "Veltrane.INI"},
+        {{"veltrane.INI", "Veltrane.ini"}, "Veltrane.ini"}, // several: the first in byte order
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.adopted);
+        const TempDir dir;
+        for (const std::string& name : row.files)
+            WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
+        FakeView view;
+        std::string settingsFile;
+        settings_session::DiscoverSettingsFile(view, settingsFile, dir.File("vat-rate-updater"));
+        EXPECT_EQ(settingsFile, dir.File(row.adopted));
+        EXPECT_EQ(view.status, Found(dir.File(row.adopted)));
+        EXPECT_EQ(view.rate, row.adopted);
+    }
+}
+
+TEST_F(Discovery, FindsFilesWhateverTheirTimes) {
+    const std::string path = dir_.File("veltrane.vlt");
+    WriteFile(path, "[Veltrane]\r\nVATRate=20\r\n");
+    for (time_t when : {time_t{0}, time_t{315532799}, time_t{4354819200}}) { // 1970, 1979, 2108
+        SCOPED_TRACE(when);
+        const utimbuf times{when, when};
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+        Discover();
+        ExpectAdopted(path, "20");
+    }
+}
+
+TEST_F(Discovery, LoadsTheDefaultAndWritesNothing) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {{"no key", "[Veltrane]\r\nOther=1\r\n"},
+                 {"no section", "[Other]\r\nVATRate=1\r\n"},
+                 {"empty", ""},
+                 {"not ini text", "\x7F" "ELF\x02\x01\x01\0\0\0garbage"s}};
+    const std::string path = dir_.File("veltrane.vlt");
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WriteFile(path, row.content);
+        Discover();
+        ExpectAdopted(path, "17.5");
+        EXPECT_EQ(ReadFile(path), row.content);
+    }
+}
+
+TEST_F(Discovery, LoadsTheDefaultFromAFileItMayNotRead) {
+    const std::string path = dir_.File("veltrane.vlt");
+    WriteFile(path, "[Veltrane]\r\nVATRate=20\r\n");
+    chmod(path.c_str(), 0);
+    EXPECT_EQ(test_support::RunUnprivileged([&]() -> std::string {
+                  Discover();
+                  return view_.rate == "17.5" && view_.status == Found(path) ? "" : view_.rate;
+              }),
+              "");
+}
+
+TEST_F(Discovery, TakesPathsAsBytes) {
+    // Not valid UTF-8, and characters that would be special elsewhere.
+    for (const std::string name : {"caf\xE9 \xFF", "a*b?[c]", "back\\slash:colon", "&amp<b>"}) {
+        SCOPED_TRACE(name);
+        const std::string sub = dir_.File(name) + "/";
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+        WriteFile(sub + "veltrane.vlt", "[Veltrane]\r\nVATRate=" + name + "\r\n");
+        FakeView view;
+        std::string settingsFile;
+        settings_session::DiscoverSettingsFile(view, settingsFile, sub + "vat-rate-updater");
+        EXPECT_EQ(settingsFile, sub + "veltrane.vlt");
+        EXPECT_EQ(view.rate, name);
+    }
+}
+
+class PickFile : public Discovery {
+protected:
+    void SetUp() override {
+        WriteFile(dir_.File("veltrane.vlt"), "[Veltrane]\r\nVATRate=20\r\n");
+        Discover();
+        view_.rate = "typed but not written";
+    }
+};
+
+TEST_F(PickFile, AdoptsAnyExistingFile) {
+    const std::string chosen = dir_.File("backup settings.cfg");
+    WriteFile(chosen, "[veltrane]\nvatrate=12\n");
+    view_.nextDialogAnswer = chosen;
+    settings_session::PickSettingsFile(view_, settingsFile_);
+    ExpectAdopted(chosen, "12");
+}
+
+TEST_F(PickFile, ChangesNothingWhenCancelled) {
+    const FakeView before = view_;
+    settings_session::PickSettingsFile(view_, settingsFile_);
+    EXPECT_EQ(view_.dialogRuns, 1);
+    EXPECT_EQ(view_.status, before.status);
+    EXPECT_EQ(view_.rate, before.rate);
+    EXPECT_EQ(view_.updateEnabled, before.updateEnabled);
+    EXPECT_EQ(settingsFile_, dir_.File("veltrane.vlt"));
+}
+
+TEST_F(PickFile, ReportsTheDirectoryOfAFileThatVanished) {
+    const TempDir other;
+    view_.nextDialogAnswer = other.File("gone.vlt");
+    settings_session::PickSettingsFile(view_, settingsFile_);
+    EXPECT_EQ(view_.status, NotFound(other.Path()));
+    EXPECT_EQ(view_.updateEnabled, false);
+    EXPECT_EQ(view_.rate, "typed but not written");
+    EXPECT_EQ(settingsFile_, dir_.File("veltrane.vlt"));
+}
+
+TEST(LoadSettingsFile, ReportsAnEmptyDirectoryForABareName) {
+    FakeView view;
+    std::string settingsFile = "kept";
+    EXPECT_FALSE(settings_session::LoadSettingsFile(view, settingsFile, "no-such-file.vlt"));
+    EXPECT_EQ(view.status, NotFound(""));
+    EXPECT_EQ(settingsFile, "kept");
+}
+
+} // namespace

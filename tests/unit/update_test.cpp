@@ -1,0 +1,97 @@
+// The update: write the rate box's text, read it back, and say whether it came back.
+#include "fake_view.h"
+#include "settings/ini_file.h"
+#include "settings/settings_session.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+const std::string kSuccess = "VAT Rate updated successfully.";
+const std::string kFailure = "Error updating VAT Rate.\nPlease try again, or update the file manually.";
+
+class Update : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(path_, "; note\r\n[Veltrane]\r\nVATRate=17.5\r\n"); }
+    void UpdateWith(const std::string& rate) {
+        view_.rate = rate;
+        settings_session::UpdateRate(view_, path_);
+    }
+
+    TempDir dir_;
+    std::string path_ = dir_.File("veltrane.vlt");
+    FakeView view_;
+};
+
+TEST_F(Update, StoresTheTextExactlyAndReportsWhetherItCameBack) {
+    const struct {
+        const char* name;
+        std::string rate;
+        std::string status;
+    } cases[] = {
+        {"a number", "20", kSuccess},
+        {"empty", "", kSuccess},
+        {"letters", "abc", kSuccess},
+        {"negative", "-5", kSuccess},
+        {"decimal comma", "17,5", kSuccess},
+        {"2047 characters", std::string(2047, '1'), kSuccess},
+        {"2048 characters", std::string(2048, '1'), kFailure},
+        {"leading blank", " 20", kFailure},
+        {"trailing tab", "20\t", kFailure},
+        {"quoted", "\"20\"", kFailure},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        UpdateWith(row.rate);
+        EXPECT_EQ(view_.status, row.status);
+        EXPECT_EQ(ReadFile(path_), "; note\r\n[Veltrane]\r\nVATRate=" + row.rate + "\r\n");
+    }
+}
+
+TEST_F(Update, ReportsTheSameSuccessTwiceAndReplacesAFailure) {
+    UpdateWith(" 20");
+    EXPECT_EQ(view_.status, kFailure);
+    UpdateWith("20");
+    EXPECT_EQ(view_.status, kSuccess);
+    UpdateWith("20");
+    EXPECT_EQ(view_.status, kSuccess);
+}
+
+TEST_F(Update, LetsAFailedWriteEscapeAndKeepsTheStatus) {
+    const std::string missing = dir_.File("gone/veltrane.vlt");
+    view_.status = "earlier status";
+    view_.rate = "20";
+    for (int press = 0; press < 2; ++press) {
+        try {
+            settings_session::UpdateRate(view_, missing);
+            FAIL() << "no exception";
+        } catch (const EIniFileException& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + missing);
+        }
+        EXPECT_EQ(view_.status, "earlier status");
+    }
+}
+
+TEST_F(Update, RefusesARateWithALineBreakAndLeavesTheFile) {
+    const std::string before = ReadFile(path_);
+    view_.status = "earlier status";
+    view_.rate = "20\n[Evil]";
+    EXPECT_THROW(settings_session::UpdateRate(view_, path_), EIniFileException);
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(view_.status, "earlier status");
+}
+
+TEST_F(Update, CreatesTheFileIfItVanishedSinceLoading) {
+    std::remove(path_.c_str());
+    UpdateWith("20");
+    EXPECT_EQ(view_.status, kSuccess);
+    EXPECT_EQ(ReadFile(path_), "[Veltrane]\r\nVATRate=20\r\n");
+}
+
+} // namespace
