@@ -2,12 +2,11 @@
 
 #include "settings/unique_fd.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace file_read {
 

@@ -13,7 +13,8 @@ namespace file_read {
 class FileBytes {
 public:
     FileBytes() = default;
-    FileBytes(std::unique_ptr<char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+    FileBytes(std::unique_ptr<char[]> data, std::size_t size)
+        : data_(std::move(data)), size_(size) {}
     std::string_view View() const noexcept { return {data_.get(), size_}; }
 
 private:

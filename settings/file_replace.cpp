@@ -5,16 +5,15 @@
 #include "settings/temp_file.h"
 #include "settings/unique_fd.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace file_replace {
 namespace {
@@ -30,7 +29,8 @@ std::string ResolveTarget(const std::string& path) {
     struct stat link {};
     if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
         return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                         &std::free);
     if (!resolved)
         Fail("resolve link");
     return resolved.get();
@@ -73,15 +73,16 @@ std::optional<LockedFile> OpenLocked(const std::string& target) {
 // Writes only from the first changed byte on, after reserving the space, so that a full
 // disk is found before any byte changes; an I/O error midway puts the old bytes back.
 void RewriteInPlace(int fd, std::string_view current, std::string_view wanted) {
-    if (wanted.size() > current.size()) {
-        const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(wanted.size()));
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
-            Fail("reserve space", reserved);
-    }
     std::size_t first = 0;
     while (first < current.size() && first < wanted.size() && current[first] == wanted[first])
         ++first;
     try {
+        // Not posix_fallocate: where the file system cannot reserve, its emulation would
+        // write into the file, which is what we are trying not to do before we know.
+        if (wanted.size() > current.size() &&
+            fallocate(fd, 0, 0, static_cast<off_t>(wanted.size())) != 0 && errno != EOPNOTSUPP &&
+            errno != ENOSYS)
+            Fail("reserve space");
         temp_file::WriteAt(fd, wanted.substr(first), first);
         Retry([&] { return ftruncate(fd, static_cast<off_t>(wanted.size())); }, "truncate");
         Retry([&] { return fsync(fd); }, "fsync");
@@ -133,8 +134,7 @@ void EditExisting(const std::string& target, LockedFile& file, const Edit& edit)
     const std::string wanted = edit(current->View());
     if (wanted == current->View())
         return;
-    if (file.status.st_nlink > 1 ||
-        !ReplaceByRename(target, file.status, current->View(), wanted))
+    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file.status, current->View(), wanted))
         RewriteInPlace(file.fd.Get(), current->View(), wanted);
     temp_file::RemoveAbandoned(target);
 }

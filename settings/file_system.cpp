@@ -1,26 +1,27 @@
 #include "settings/file_system.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace file_system {
 namespace {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::vector<std::string> EntriesNamedLike(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.empty() ? "." : directory.c_str()),
-                                                 closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(
+        opendir(directory.empty() ? "." : directory.c_str()), closedir);
     if (!dir)
         return matches;
     while (const dirent* entry = readdir(dir.get())) {

@@ -8,7 +8,9 @@ namespace {
 
 using text_encoding::kUtf16LeMark;
 
-bool IsUtf16Le(std::string_view fileBytes) { return fileBytes.starts_with(kUtf16LeMark); }
+bool IsUtf16Le(std::string_view fileBytes) {
+    return fileBytes.starts_with(kUtf16LeMark);
+}
 
 // The code units after the mark. An odd last byte belongs to no unit: it is kept aside
 // and written back at the very end, so that an update does not shift it into the text.

@@ -12,7 +12,9 @@ template <class Char> bool IsBlank(Char c) {
     return c == Char(' ') || c == Char('\t') || c == Char('\v');
 }
 
-template <class Char> bool IsLineEnd(Char c) { return c == Char('\n') || c == Char('\r'); }
+template <class Char> bool IsLineEnd(Char c) {
+    return c == Char('\n') || c == Char('\r');
+}
 
 template <class Char> Char LowerAscii(Char c) {
     return (c >= Char('A') && c <= Char('Z')) ? Char(c - Char('A') + Char('a')) : c;
@@ -27,7 +29,8 @@ bool NamesMatch(std::basic_string_view<Char> a, std::basic_string_view<Char> b) 
            });
 }
 
-template <class Char> std::size_t FindUnit(std::basic_string_view<Char> text, Char c, std::size_t from) {
+template <class Char>
+std::size_t FindUnit(std::basic_string_view<Char> text, Char c, std::size_t from) {
     if constexpr (sizeof(Char) == 1) {
         if (from >= text.size())
             return npos;
@@ -52,14 +55,16 @@ template <class Char> Line LineAt(std::basic_string_view<Char> text, std::size_t
     Line line;
     line.begin = begin;
     std::size_t end = FindUnit(text, Char('\n'), begin);
-    const std::size_t cr = FindUnit(text.substr(0, end == npos ? text.size() : end), Char('\r'), begin);
+    const std::size_t cr =
+        FindUnit(text.substr(0, end == npos ? text.size() : end), Char('\r'), begin);
     end = std::min({end, cr, text.size()});
     line.end = end;
     line.next = end;
     if (end < text.size())
-        line.next = (text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n'))
-                        ? end + 2
-                        : end + 1;
+        line.next =
+            (text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n'))
+                ? end + 2
+                : end + 1;
     const std::size_t nul = FindUnit(text.substr(0, end), Char('\0'), begin);
     line.contentEnd = nul == npos ? end : nul;
     return line;
@@ -90,7 +95,8 @@ std::optional<std::basic_string_view<Char>> HeaderName(std::basic_string_view<Ch
 
 // Start of the next header line at or after `from` (itself a line start), or npos.
 // Headers are rare, so this hunts for '[' rather than walking every line.
-template <class Char> std::size_t NextHeaderLine(std::basic_string_view<Char> text, std::size_t from) {
+template <class Char>
+std::size_t NextHeaderLine(std::basic_string_view<Char> text, std::size_t from) {
     for (std::size_t bracket = FindUnit(text, Char('['), from); bracket != npos;
          bracket = FindUnit(text, Char('['), bracket + 1)) {
         std::size_t start = bracket;
@@ -121,8 +127,8 @@ struct Location {
     std::size_t sectionHeader = npos; // line start of the section's header
     std::size_t insertAt = npos;      // just after the section's last non-blank line
     bool insertNeedsLineEnd = false;  // that line is the file's last and has no ending
-    std::optional<Line> keyLine; // the first line holding the key
-    std::size_t valueStart = 0;  // offset just after that line's '='
+    std::optional<Line> keyLine;      // the first line holding the key
+    std::size_t valueStart = 0;       // offset just after that line's '='
 };
 
 template <class Char>
@@ -184,7 +190,8 @@ template <class Char> std::basic_string<Char> Widen(std::string_view ascii) {
 }
 
 template <class Char>
-std::basic_string<Char> EntryLine(std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+std::basic_string<Char> EntryLine(std::basic_string_view<Char> key,
+                                  std::basic_string_view<Char> value) {
     std::basic_string<Char> line(key);
     line += Char('=');
     line += value;
@@ -213,10 +220,9 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
 }
 
 template <class Char>
-std::basic_string<Char> WithValue(std::basic_string_view<Char> text,
-                                  std::basic_string_view<Char> section,
-                                  std::basic_string_view<Char> key,
-                                  std::basic_string_view<Char> value) {
+std::basic_string<Char>
+WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+          std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     const Location found = Locate(text, section, key);
@@ -251,10 +257,9 @@ std::basic_string<Char> WithValue(std::basic_string_view<Char> text,
     template std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char>);                \
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
-    template std::basic_string<Char> WithValue(std::basic_string_view<Char>,                       \
-                                               std::basic_string_view<Char>,                       \
-                                               std::basic_string_view<Char>,                       \
-                                               std::basic_string_view<Char>);
+    template std::basic_string<Char> WithValue(                                                    \
+        std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>,  \
+        std::basic_string_view<Char>);
 INI_TEXT_INSTANTIATE(char)
 INI_TEXT_INSTANTIATE(char16_t)
 

@@ -21,10 +21,9 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
 // code unit stays as it was; new lines use the file's own line ending (CRLF where it has
 // none). The value must hold no CR, LF or NUL.
 template <class Char>
-std::basic_string<Char> WithValue(std::basic_string_view<Char> text,
-                                  std::basic_string_view<Char> section,
-                                  std::basic_string_view<Char> key,
-                                  std::basic_string_view<Char> value);
+std::basic_string<Char>
+WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+          std::basic_string_view<Char> key, std::basic_string_view<Char> value);
 
 // The section or key name as the caller means it: blanks around it do not count.
 template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text);

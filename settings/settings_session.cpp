@@ -55,8 +55,7 @@ void UpdateRate(SettingsView& view, const std::string& settingsFile) {
     TIniFile ini(settingsFile);
     ini.WriteString(kSection, kRateKey, view.RateText());
     const std::string readBack = ini.ReadString(kSection, kRateKey, "");
-    view.SetStatusText(std::string(readBack == view.RateText() ? kUpdateSucceeded
-                                                               : kUpdateFailed));
+    view.SetStatusText(std::string(readBack == view.RateText() ? kUpdateSucceeded : kUpdateFailed));
 }
 
 } // namespace settings_session

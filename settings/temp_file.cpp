@@ -3,15 +3,14 @@
 #include "settings/file_replace.h"
 #include "settings/file_system.h"
 
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace temp_file {
 namespace {
@@ -30,7 +29,8 @@ std::string RandomTag() {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[8] = {};
     if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes) {
-        const auto seed = static_cast<unsigned long>(getpid()) ^ static_cast<unsigned long>(clock());
+        const auto seed =
+            static_cast<unsigned long>(getpid()) ^ static_cast<unsigned long>(clock());
         for (std::size_t i = 0; i < sizeof bytes; ++i)
             bytes[i] = static_cast<unsigned char>(seed >> (i * 4));
     }
@@ -52,7 +52,9 @@ bool IsTempName(std::string_view entry, std::string_view prefix) {
 
 } // namespace
 
-void Fail(const char* step, int error) { throw std::system_error(error, std::generic_category(), step); }
+void Fail(const char* step, int error) {
+    throw std::system_error(error, std::generic_category(), step);
+}
 
 bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t) noexcept {
     while (!bytes.empty()) {
@@ -80,7 +82,9 @@ TempFile::~TempFile() {
         unlink(path_.c_str());
 }
 
-void TempFile::Write(std::string_view bytes) { WriteAt(fd_.Get(), bytes, 0); }
+void TempFile::Write(std::string_view bytes) {
+    WriteAt(fd_.Get(), bytes, 0);
+}
 
 void TempFile::CopyOwnerAndMode(const struct stat& target) {
     struct stat own {};
@@ -147,7 +151,8 @@ std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode) {
 }
 
 void SyncDirectoryOf(const std::string& target) {
-    const UniqueFd directory(open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd directory(
+        open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory)
         Fail("open directory");
     // Some file systems cannot sync a directory at all; there the rename is as durable as
@@ -156,7 +161,8 @@ void SyncDirectoryOf(const std::string& target) {
         Fail("fsync directory");
 }
 
-void RestoreQuietly(const std::string& target, const struct stat& status, std::string_view bytes) noexcept {
+void RestoreQuietly(const std::string& target, const struct stat& status,
+                    std::string_view bytes) noexcept {
     try {
         std::optional<TempFile> temp = CreateBeside(target, 0600);
         if (!temp)
@@ -171,7 +177,8 @@ void RestoreQuietly(const std::string& target, const struct stat& status, std::s
 
 void RemoveAbandoned(const std::string& target) noexcept {
     const std::string prefix = TempPrefix(target);
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(DirectoryOrDot(target).c_str()), closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(DirectoryOrDot(target).c_str()),
+                                                        closedir);
     if (!directory)
         return;
     while (const dirent* entry = readdir(directory.get())) {

@@ -2,13 +2,12 @@
 
 #include "settings/unique_fd.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 // The system-call steps of a safe file replacement, each failing loudly with
 // std::system_error naming the step.
@@ -64,7 +63,8 @@ std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode);
 void SyncDirectoryOf(const std::string& target);
 
 // Best effort to put `bytes` back as the target's content after a failure.
-void RestoreQuietly(const std::string& target, const struct stat& status, std::string_view bytes) noexcept;
+void RestoreQuietly(const std::string& target, const struct stat& status,
+                    std::string_view bytes) noexcept;
 
 // Removes temporary files of the target whose writers died before finishing.
 void RemoveAbandoned(const std::string& target) noexcept;

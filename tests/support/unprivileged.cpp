@@ -1,11 +1,10 @@
 #include "unprivileged.h"
 
+#include <cstring>
 #include <grp.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <string>
 
 namespace test_support {
 namespace {

@@ -114,7 +114,8 @@ TEST_F(Discovery, LoadsTheDefaultAndWritesNothing) {
     } cases[] = {{"no key", "[Veltrane]\r\nOther=1\r\n"},
                  {"no section", "[Other]\r\nVATRate=1\r\n"},
                  {"empty", ""},
-                 {"not ini text", "\x7F" "ELF\x02\x01\x01\0\0\0garbage"s}};
+                 {"not ini text", "\x7F"
+                                  "ELF\x02\x01\x01\0\0\0garbage"s}};
     const std::string path = dir_.File("veltrane.vlt");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -137,7 +137,8 @@ TEST_F(IniRead, CutsUtf16ValuesAtACharacter) {
 
 TEST_F(IniRead, GivesTheDefaultForWhatIsNoReadableFile) {
     const TempDir other;
-    EXPECT_EQ(TIniFile(other.File("missing.vlt")).ReadString("Veltrane", "VATRate", "17.5"), "17.5");
+    EXPECT_EQ(TIniFile(other.File("missing.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
+              "17.5");
     EXPECT_EQ(TIniFile(other.Path()).ReadString("Veltrane", "VATRate", "17.5"), "17.5");
     EXPECT_EQ(TIniFile(other.File("missing/x.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
               "17.5");

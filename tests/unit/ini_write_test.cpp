@@ -101,7 +101,7 @@ TEST_F(IniWrite, CreatesAMissingFileAsWindowsDoes) {
 }
 
 TEST_F(IniWrite, ReadsBackWhatItWrote) {
-    const std::string values[] = {"20", "", "abc", "-5", "17,5", std::string(2047, '9'),
+    const std::string values[] = {"20",          "", "abc", "-5", "17,5", std::string(2047, '9'),
                                   "\xE2\x82\xAC"};
     for (const std::string& value : values) {
         SCOPED_TRACE(value.substr(0, 20));

@@ -13,7 +13,8 @@ using test_support::TempDir;
 using test_support::WriteFile;
 
 const std::string kSuccess = "VAT Rate updated successfully.";
-const std::string kFailure = "Error updating VAT Rate.\nPlease try again, or update the file manually.";
+const std::string kFailure =
+    "Error updating VAT Rate.\nPlease try again, or update the file manually.";
 
 class Update : public ::testing::Test {
 protected:
