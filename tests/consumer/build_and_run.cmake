@@ -1,0 +1,18 @@
+# Configures, builds and runs the consumer project in a fresh directory.
+file(REMOVE_RECURSE ${BINARY})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -G ${GENERATOR}
+                        -DVRU_SOURCE_DIR=${VRU_SOURCE_DIR} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "configure failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "build failed")
+endif()
+string(RANDOM LENGTH 8 tag)
+set(file /tmp/vru-consumer-${tag}.vlt)
+execute_process(COMMAND ${BINARY}/consumer ${file} RESULT_VARIABLE failed)
+file(REMOVE ${file})
+if(failed)
+    message(FATAL_ERROR "the consumer could not write and read back a rate")
+endif()
