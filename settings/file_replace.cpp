@@ -27,7 +27,14 @@ constexpr int kMaxAttempts = 1000;
 // The file that a write must change: a symbolic link's final target, else the path itself.
 std::string ResolveTarget(const std::string& path) {
     struct stat link {};
-    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+    if (lstat(path.c_str(), &link) != 0) {
+        // Only a missing path may be taken as it stands: after any other error we cannot
+        // tell a link from a file, and a rename over a link would cut it off its target.
+        if (errno == ENOENT)
+            return path;
+        Fail("inspect path");
+    }
+    if (!S_ISLNK(link.st_mode))
         return path;
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                          &std::free);
@@ -78,10 +85,11 @@ void RewriteInPlace(int fd, std::string_view current, std::string_view wanted) {
         ++first;
     try {
         // Not posix_fallocate: where the file system cannot reserve, its emulation would
-        // write into the file, which is what we are trying not to do before we know.
+        // write into the file, which is what we are trying not to do before we know. The
+        // size stays as it is, so that a kill before the write leaves no zeros at the end.
         if (wanted.size() > current.size() &&
-            fallocate(fd, 0, 0, static_cast<off_t>(wanted.size())) != 0 && errno != EOPNOTSUPP &&
-            errno != ENOSYS)
+            fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(wanted.size())) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
             Fail("reserve space");
         temp_file::WriteAt(fd, wanted.substr(first), first);
         Retry([&] { return ftruncate(fd, static_cast<off_t>(wanted.size())); }, "truncate");
@@ -123,7 +131,18 @@ bool CreateNew(const std::string& target, std::string_view wanted) {
     temp->Write(wanted);
     if (!temp->CommitAsNew(target))
         return false;
-    temp_file::SyncDirectoryOf(target);
+    struct stat created {};
+    const bool identified = stat(target.c_str(), &created) == 0;
+    try {
+        temp_file::SyncDirectoryOf(target);
+    } catch (...) {
+        // The new name may not be durable: take it away again so that the failure we
+        // report is true, unless another editor has already replaced the file.
+        struct stat now {};
+        if (identified && stat(target.c_str(), &now) == 0 && SameFile(now, created))
+            unlink(target.c_str());
+        throw;
+    }
     return true;
 }
 
@@ -136,7 +155,6 @@ void EditExisting(const std::string& target, LockedFile& file, const Edit& edit)
         return;
     if (file.status.st_nlink > 1 || !ReplaceByRename(target, file.status, current->View(), wanted))
         RewriteInPlace(file.fd.Get(), current->View(), wanted);
-    temp_file::RemoveAbandoned(target);
 }
 
 } // namespace
@@ -146,12 +164,16 @@ void EditFile(const std::string& path, const Edit& edit) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (std::optional<LockedFile> file = OpenLocked(target)) {
             EditExisting(target, *file, edit);
-            if (!file->fd.Close())
-                Fail("close");
+            // No close check: every byte written was synced, and the file already holds
+            // its new content, so a failure reported now would be untrue. The sweep runs
+            // even when nothing changed, so that any successful write leaves no debris.
+            temp_file::RemoveAbandoned(target);
             return;
         }
-        if (CreateNew(target, edit(std::nullopt)))
+        if (CreateNew(target, edit(std::nullopt))) {
+            temp_file::RemoveAbandoned(target);
             return;
+        }
     }
     Fail("file keeps appearing and vanishing", EAGAIN);
 }

@@ -1,0 +1,243 @@
+// Every system call that a write makes is made to fail in turn, with each of the errors a
+// disk or a file system gives, and separately the writer is killed just before each one.
+// The writer is a separate process with the fault library preloaded; a first clean run
+// traces which calls the write makes, so that nothing is missed when the code changes.
+#include "dir_snapshot.h"
+#include "fault_shim.h"
+#include "figures.h"
+#include "settings/file_replace.h"
+#include "temp_dir.h"
+#include "unprivileged.h"
+#include "writer_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using dir_snapshot::Snapshot;
+using test_support::TempDir;
+using test_support::WriteFile;
+using writer_process::Outcome;
+
+const std::string kValue = "20.25"; // longer than the old value: in place, the file grows
+const std::string kOld =
+    "; settings\r\n[Other]\r\nA=1\r\n\r\n[Veltrane]\r\nVATRate=17.5\r\nB=2\r\n";
+const std::string kNew =
+    "; settings\r\n[Other]\r\nA=1\r\n\r\n[Veltrane]\r\nVATRate=20.25\r\nB=2\r\n";
+const std::string kCreated = "[Veltrane]\r\nVATRate=20.25\r\n";
+
+// A file as the write finds it: what is set up beside it, which path the writer is given,
+// which regular file must hold the result and what it must then hold.
+struct Scenario {
+    const char* name;
+    void (*setUp)(const std::string& directory);
+    const char* argument;
+    const char* written;
+    const std::string* expected;
+};
+
+void SetUpOtherUsersFile(const std::string& directory) {
+    // Another owner than the writer (root in CI) puts fchown on the path too.
+    WriteFile(directory + "veltrane.vlt", kOld);
+    chmod((directory + "veltrane.vlt").c_str(), 0640);
+    test_support::GiveToUnprivilegedUser(directory + "veltrane.vlt");
+}
+
+void SetUpHardLinkedFile(const std::string& directory) {
+    WriteFile(directory + "veltrane.vlt", kOld);
+    link((directory + "veltrane.vlt").c_str(), (directory + "twin.vlt").c_str());
+}
+
+void SetUpLinkedFile(const std::string& directory) {
+    mkdir((directory + "real").c_str(), 0755);
+    WriteFile(directory + "real/settings.ini", kOld);
+    symlink("real/settings.ini", (directory + "veltrane.vlt").c_str());
+}
+
+void SetUpNothing(const std::string&) {}
+
+void SetUpAbandonedTemporaryFile(const std::string& directory) {
+    WriteFile(directory + "veltrane.vlt", kOld);
+    WriteFile(directory + ".veltrane.vlt.deadbeef.vrutmp", "half a file");
+}
+
+const Scenario kScenarios[] = {
+    {"ReplacedThroughATemporaryFile", SetUpOtherUsersFile, "veltrane.vlt", "veltrane.vlt", &kNew},
+    {"HardLinkedRewrittenInPlace", SetUpHardLinkedFile, "veltrane.vlt", "twin.vlt", &kNew},
+    {"SymbolicLinkWrittenThrough", SetUpLinkedFile, "veltrane.vlt", "real/settings.ini", &kNew},
+    {"MissingFileCreated", SetUpNothing, "veltrane.vlt", "veltrane.vlt", &kCreated},
+    {"AbandonedTemporaryFileSwept", SetUpAbandonedTemporaryFile, "veltrane.vlt", "veltrane.vlt",
+     &kNew},
+};
+
+struct Call {
+    std::string name;
+    long nth = 0;
+    std::string argument;
+};
+
+const struct {
+    const char* name;
+    int number;
+} kErrors[] = {{"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EDQUOT", EDQUOT}};
+
+// One write in a fresh directory set up for the scenario.
+struct Trial {
+    Outcome outcome;
+    Snapshot after;
+    std::string target;
+};
+
+Trial RunTrial(const Scenario& scenario, const writer_process::Environment& faults) {
+    const TempDir directory;
+    scenario.setUp(directory.Path());
+    Trial trial;
+    trial.target = directory.File(scenario.argument);
+    trial.outcome = writer_process::Run(writer_process::WriteArguments(trial.target, kValue),
+                                        writer_process::WithShim(faults));
+    trial.after = dir_snapshot::Take(directory.Path());
+    return trial;
+}
+
+std::vector<Call> TraceCalls(const Scenario& scenario) {
+    const TempDir traceDirectory;
+    const std::string trace = traceDirectory.File("calls");
+    RunTrial(scenario, {{fault_shim::kTraceVariable, trace}});
+    std::vector<Call> calls;
+    std::map<std::string, long> seen;
+    std::ifstream lines(trace);
+    for (std::string name, argument; lines >> name && std::getline(lines, argument);)
+        calls.push_back({name, ++seen[name], argument});
+    return calls;
+}
+
+writer_process::Environment Fault(const Call& call, const char* action, int error) {
+    return {{fault_shim::kCallVariable, call.name},
+            {fault_shim::kNthVariable, std::to_string(call.nth)},
+            {fault_shim::kActionVariable, action},
+            {fault_shim::kErrnoVariable, std::to_string(error)}};
+}
+
+Snapshot WithoutTemporaryFiles(Snapshot snapshot) {
+    std::erase_if(snapshot, [](const auto& entry) {
+        return entry.first.ends_with(file_replace::kTempSuffix);
+    });
+    return snapshot;
+}
+
+class WriteFaults : public ::testing::TestWithParam<Scenario> {
+protected:
+    void SetUp() override {
+        const Trial clean = RunTrial(GetParam(), {});
+        ASSERT_EQ(clean.outcome.output, "ok\n");
+        const TempDir directory;
+        GetParam().setUp(directory.Path());
+        old_ = dir_snapshot::Take(directory.Path());
+        new_ = clean.after;
+        ASSERT_TRUE(new_.contains(GetParam().written));
+        ASSERT_TRUE(new_[GetParam().written].ends_with(": " + *GetParam().expected));
+        ASSERT_TRUE(dir_snapshot::TemporaryFiles(new_).empty());
+        calls_ = TraceCalls(GetParam());
+        ASSERT_FALSE(calls_.empty());
+    }
+
+    // Temporary files in `after` that were not there before the write.
+    std::string NewTemporaryFiles(const Snapshot& after) const {
+        std::string report;
+        for (const auto& [name, description] : dir_snapshot::TemporaryFiles(after)) {
+            if (!old_.contains(name))
+                report += "\n  temporary file left: " + name;
+        }
+        return report;
+    }
+
+    // "" when a faulted write either reported exactly the expected failure and left the
+    // files as they were, or completed exactly as a clean write does; temporary files that
+    // were there before may stay (their sweep may be what failed).
+    std::string Judge(const Trial& trial) const {
+        const Outcome& outcome = trial.outcome;
+        if (!outcome.exited)
+            return "the writer died of signal " + std::to_string(outcome.signal);
+        if (!outcome.output.ends_with("injected\n"))
+            return "the call was never made; output: " + outcome.output;
+        const Snapshot after = WithoutTemporaryFiles(trial.after);
+        if (outcome.output.starts_with("ok\n")) {
+            const std::string report =
+                NewTemporaryFiles(trial.after) + dir_snapshot::Difference(new_, after);
+            return report.empty() ? "" : "reported success but" + report;
+        }
+        if (!outcome.output.starts_with("error: Unable to write to " + trial.target + "\n"))
+            return "unexpected report: " + outcome.output;
+        const std::string report = NewTemporaryFiles(trial.after) +
+                                   dir_snapshot::Difference(WithoutTemporaryFiles(old_), after);
+        return report.empty() ? "" : "reported failure but" + report;
+    }
+
+    Snapshot old_;
+    Snapshot new_;
+    std::vector<Call> calls_;
+};
+
+std::string Describe(const Call& call) {
+    return call.name + " #" + std::to_string(call.nth) + " (" + call.argument + ")";
+}
+
+TEST_P(WriteFaults, EachFailedCallIsReportedAndLeavesTheFileAsItWas) {
+    int reported = 0;
+    int completed = 0;
+    for (const Call& call : calls_) {
+        for (const auto& error : kErrors) {
+            SCOPED_TRACE(Describe(call) + " fails with " + error.name);
+            const Trial trial = RunTrial(GetParam(), Fault(call, "fail", error.number));
+            const std::string verdict = Judge(trial);
+            EXPECT_TRUE(verdict.empty()) << verdict;
+            (trial.outcome.output.starts_with("ok") ? completed : reported) += 1;
+        }
+    }
+    ReportFigure("fault injection, " + std::string(GetParam().name) + ": " +
+                 std::to_string(calls_.size()) + " calls, " + std::to_string(reported + completed) +
+                 " faults injected, " + std::to_string(reported) +
+                 " reported as failures with the file untouched, " + std::to_string(completed) +
+                 " absorbed with the write complete");
+}
+
+// A kill at any moment leaves the old file or the new one, whole; temporary files that
+// the killed writer leaves are gone after the next successful write.
+TEST_P(WriteFaults, AKillBeforeAnyCallLeavesTheOldFileOrTheNew) {
+    int sawOld = 0;
+    int sawNew = 0;
+    for (const Call& call : calls_) {
+        SCOPED_TRACE("killed before " + Describe(call));
+        const TempDir directory;
+        GetParam().setUp(directory.Path());
+        const std::string target = directory.File(GetParam().argument);
+        const Outcome killed =
+            writer_process::Run(writer_process::WriteArguments(target, kValue),
+                                writer_process::WithShim(Fault(call, "kill", 0)));
+        EXPECT_EQ(killed.signal, SIGKILL);
+        const Snapshot after = WithoutTemporaryFiles(dir_snapshot::Take(directory.Path()));
+        const bool isOld = after == WithoutTemporaryFiles(old_);
+        const bool isNew = after == new_;
+        EXPECT_TRUE(isOld || isNew) << dir_snapshot::Difference(WithoutTemporaryFiles(old_), after);
+        (isNew ? sawNew : sawOld) += 1;
+        EXPECT_EQ(writer_process::Run(writer_process::WriteArguments(target, kValue)).output,
+                  "ok\n");
+        const std::string left =
+            dir_snapshot::Difference(new_, dir_snapshot::Take(directory.Path()));
+        EXPECT_TRUE(left.empty()) << "after the next write:" << left;
+    }
+    ReportFigure("kill before each call, " + std::string(GetParam().name) + ": " +
+                 std::to_string(calls_.size()) + " kills, file whole afterwards each time (" +
+                 std::to_string(sawOld) + " old, " + std::to_string(sawNew) + " new)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, WriteFaults, ::testing::ValuesIn(kScenarios),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

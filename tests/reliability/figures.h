@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Prints one of the figures that the README quotes; scripts/reliability-figures.sh
+// collects these lines from the test output.
+inline void ReportFigure(const std::string& text) {
+    std::printf("[figure] %s\n", text.c_str());
+    std::fflush(stdout);
+}
