@@ -45,6 +45,17 @@ std::string DirectoryOrDot(const std::string& target) {
     return directory.empty() ? std::string(".") : directory;
 }
 
+// Locks a temporary file just created. False where another writer's sweep got to it
+// before us: it holds the lock, or has removed the name already.
+bool LockFresh(int fd, const std::string& path) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK; // without locks here, no sweep removes it either
+    struct stat opened {};
+    struct stat named {};
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 bool IsTempName(std::string_view entry, std::string_view prefix) {
     return entry.size() > prefix.size() + file_replace::kTempSuffix.size() &&
            entry.starts_with(prefix) && entry.ends_with(file_replace::kTempSuffix);
@@ -103,21 +114,19 @@ void TempFile::CopyOwnerAndMode(const struct stat& target) {
         Fail("fchmod");
 }
 
-void TempFile::SyncAndClose() {
+void TempFile::Sync() {
     Retry([&] { return fsync(fd_.Get()); }, "fsync");
-    if (!fd_.Close())
-        Fail("close");
 }
 
 void TempFile::CommitOver(const std::string& target) {
-    SyncAndClose();
+    Sync();
     if (rename(path_.c_str(), target.c_str()) != 0)
         Fail("rename");
     committed_ = true;
 }
 
 bool TempFile::CommitAsNew(const std::string& target) {
-    SyncAndClose();
+    Sync();
     if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
         committed_ = true;
         return true;
@@ -138,9 +147,11 @@ std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode) {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         std::string path = stem + RandomTag() + std::string(file_replace::kTempSuffix);
         UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (fd) {
-            (void)flock(fd.Get(), LOCK_EX | LOCK_NB);
+        if (fd && LockFresh(fd.Get(), path))
             return TempFile(std::move(path), std::move(fd));
+        if (fd) {
+            unlink(path.c_str());
+            continue;
         }
         if (errno == EACCES || errno == EPERM)
             return std::nullopt;

@@ -42,13 +42,14 @@ public:
     void Write(std::string_view bytes);
     // The target's permission bits, and its owner and group as far as we may set them.
     void CopyOwnerAndMode(const struct stat& target);
-    // Syncs, closes and renames over the target.
+    // Syncs and renames over the target. The file stays open, and locked, until the
+    // object goes: a sweep by another writer must not take it away before the rename.
     void CommitOver(const std::string& target);
     // As CommitOver, but false (and nothing renamed) where the target exists by now.
     bool CommitAsNew(const std::string& target);
 
 private:
-    void SyncAndClose();
+    void Sync();
 
     std::string path_;
     UniqueFd fd_;

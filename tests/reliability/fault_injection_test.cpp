@@ -76,6 +76,10 @@ const Scenario kScenarios[] = {
      &kNew},
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
+
 struct Call {
     std::string name;
     long nth = 0;
