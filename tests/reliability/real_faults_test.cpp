@@ -1,0 +1,264 @@
+// Writes that meet real trouble rather than injected faults: a full file system, a file
+// size limit, devices where a settings file should be, and a file that changes between
+// the moment the window loads it and the moment the user presses Update.
+#include "child_process.h"
+#include "figures.h"
+#include "settings/ini_file.h"
+#include "settings/settings_session.h"
+#include "stand_in_view.h"
+#include "temp_dir.h"
+#include "unprivileged.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using child_process::RunInChild;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+// About 64 kB, so that a copy of it needs many blocks.
+std::string SettingsWithRate(const std::string& rate) {
+    std::string text;
+    for (int line = 0; line < 1000; ++line)
+        text += "; line " + std::to_string(line) + " of the notes kept above the rate\r\n";
+    return text + "[Veltrane]\r\nVATRate=" + rate + "\r\n[After]\r\nX=1\r\n";
+}
+
+std::string Check(bool holds, const std::string& problem) {
+    return holds ? "" : problem + "; ";
+}
+
+// "" when writing `rate` fails with the message the user is shown.
+std::string ExpectWriteFailure(const std::string& path, const std::string& rate = "20") {
+    try {
+        TIniFile(path).WriteString("Veltrane", "VATRate", rate);
+        return "the write succeeded; ";
+    } catch (const EIniFileException& error) {
+        return Check(error.what() == "Unable to write to " + path,
+                     std::string("message: ") + error.what());
+    }
+}
+
+// A file in `directory` that cannot take a new copy of itself: the space is gone.
+struct CrowdedFile {
+    std::string directory;
+    bool hardLinked;
+
+    std::string Path() const { return directory + "veltrane.vlt"; }
+    void Create() const {
+        WriteFile(Path(), SettingsWithRate("17.5"));
+        if (hardLinked)
+            link(Path().c_str(), (directory + "twin.vlt").c_str());
+    }
+    std::vector<std::string> Names() const {
+        if (hardLinked)
+            return {"twin.vlt", "veltrane.vlt"};
+        return {"veltrane.vlt"};
+    }
+};
+
+// In place, only growth needs space: the rate grows by more than a block.
+const std::string kLongRate = std::string(9000, '9');
+
+// "" when a write fails and leaves the file and its directory as they were.
+std::string ExpectUntouchedAfterFailure(const CrowdedFile& file, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return ExpectWriteFailure(file.Path(), kLongRate) +
+           Check(ReadFile(file.Path()) == SettingsWithRate("17.5"), "the file changed") +
+           Check(test_support::ListDirectory(file.directory) == names, "debris left");
+}
+
+std::string ExpectWriteSucceeds(const CrowdedFile& file) {
+    TIniFile(file.Path()).WriteString("Veltrane", "VATRate", kLongRate);
+    return Check(ReadFile(file.Path()) == SettingsWithRate(kLongRate), "the write was wrong");
+}
+
+// Fills the file system that holds `path` to its last byte.
+void FillUp(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string chunk(4096, 'x');
+    while (write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    close(fd);
+}
+
+// In the child: a private tmpfs of 256 kB mounted on `directory`, or why there is none.
+std::string MountSmallTmpfs(const std::string& directory) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+        return "skip: no private mount namespace here";
+    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=256k") != 0)
+        return "skip: tmpfs cannot be mounted here";
+    return "";
+}
+
+class FullDisk : public ::testing::TestWithParam<bool> {
+protected:
+    void ExpectInChild(const std::function<std::string()>& check) {
+        const std::string report = RunInChild(check);
+        if (report.starts_with("skip: "))
+            GTEST_SKIP() << report.substr(6);
+        EXPECT_EQ(report, "");
+    }
+
+    TempDir directory_;
+    CrowdedFile file_{directory_.Path(), GetParam()};
+};
+
+TEST_P(FullDisk, AFullFileSystemFailsTheWriteAndLeavesTheFile) {
+    ExpectInChild([&] {
+        if (std::string problem = MountSmallTmpfs(directory_.Path()); !problem.empty())
+            return problem;
+        file_.Create();
+        FillUp(directory_.File("filler"));
+        std::vector<std::string> names = file_.Names();
+        names.push_back("filler");
+        const std::string report = ExpectUntouchedAfterFailure(file_, names);
+        unlink(directory_.File("filler").c_str());
+        return report + ExpectWriteSucceeds(file_);
+    });
+    if (IsSkipped())
+        return;
+    ReportFigure(std::string("full file system (256 kB tmpfs), file ") +
+                 (GetParam() ? "rewritten in place" : "replaced whole") +
+                 ": write refused, file untouched, no debris; succeeded once space was free");
+}
+
+TEST_P(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesTheFile) {
+    ExpectInChild([&] {
+        file_.Create();
+        signal(SIGXFSZ, SIG_IGN); // report EFBIG instead of killing
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = SettingsWithRate("17.5").size();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string report = ExpectUntouchedAfterFailure(file_, file_.Names());
+        limit.rlim_cur = unlimited;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return report + ExpectWriteSucceeds(file_);
+    });
+    ReportFigure(std::string("file size limit (RLIMIT_FSIZE), file ") +
+                 (GetParam() ? "rewritten in place" : "replaced whole") +
+                 ": write refused, file untouched, no debris; succeeded once lifted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::Bool(), [](const auto& row) {
+    return std::string(row.param ? "HardLinkedRewrittenInPlace" : "ReplacedWhole");
+});
+
+// Devices where a settings file should be: they are no settings file, reading them gives
+// the default at once, and a write fails without a byte reaching them. As an unprivileged
+// user, so that not even a faulty write could replace anything in /dev.
+TEST(Devices, ReadAsMissingAndRefuseWrites) {
+    const TempDir directory;
+    int tried = 0;
+    for (const char* device : {"/dev/full", "/dev/null", "/dev/zero"}) {
+        if (access(device, F_OK) != 0)
+            continue;
+        SCOPED_TRACE(device);
+        const std::string link = directory.File("veltrane.vlt");
+        unlink(link.c_str());
+        ASSERT_EQ(symlink(device, link.c_str()), 0);
+        for (const std::string& path : {std::string(device), link}) {
+            EXPECT_EQ(test_support::RunUnprivileged([&] {
+                          return Check(TIniFile(path).ReadString("Veltrane", "VATRate", "17.5") ==
+                                           "17.5",
+                                       "read something") +
+                                 ExpectWriteFailure(path);
+                      }),
+                      "");
+            ++tried;
+        }
+        EXPECT_EQ(std::filesystem::read_symlink(link), device);
+    }
+    ReportFigure("devices: " + std::to_string(tried) +
+                 " device paths and links to devices read as the default and refused writes");
+}
+
+// How the file changes after the window loaded it and before Update is pressed.
+struct Change {
+    const char* name;
+    void (*apply)(const std::string& directory, const std::string& path);
+    bool updateSucceeds;
+};
+
+const Change kChanges[] = {
+    {"replaced by a directory",
+     [](const std::string&, const std::string& path) {
+         unlink(path.c_str());
+         mkdir(path.c_str(), 0755);
+     },
+     false},
+    {"deleted", [](const std::string&, const std::string& path) { unlink(path.c_str()); }, true},
+    {"replaced by a FIFO",
+     [](const std::string&, const std::string& path) {
+         unlink(path.c_str());
+         mkfifo(path.c_str(), 0644);
+     },
+     false},
+    {"replaced by a symbolic link loop",
+     [](const std::string&, const std::string& path) {
+         unlink(path.c_str());
+         symlink(path.c_str(), path.c_str());
+     },
+     false},
+    {"removed with its directory",
+     [](const std::string& directory, const std::string& path) {
+         unlink(path.c_str());
+         rmdir(directory.c_str());
+     },
+     false},
+};
+
+// Loads the file as the window does, applies the change, presses Update; "" when the
+// outcome is the expected one.
+std::string LoadChangeAndUpdate(const Change& change, const std::string& directory) {
+    const std::string path = directory + "veltrane.vlt";
+    WriteFile(path, SettingsWithRate("17.5"));
+    StandInView view;
+    std::string settingsFile;
+    if (!settings_session::LoadSettingsFile(view, settingsFile, path))
+        return "the file was not loaded";
+    const std::string loadedStatus = view.status;
+    change.apply(directory, path);
+    view.rate = "20";
+    try {
+        settings_session::UpdateRate(view, settingsFile);
+    } catch (const EIniFileException& error) {
+        return Check(!change.updateSucceeds, "the update failed") +
+               Check(error.what() == "Unable to write to " + path, error.what()) +
+               Check(view.status == loadedStatus, "the status changed");
+    }
+    return Check(change.updateSucceeds, "the update succeeded") +
+           Check(view.status == "VAT Rate updated successfully.", "status: " + view.status) +
+           Check(ReadFile(path) == "[Veltrane]\r\nVATRate=20\r\n", "the new file is wrong");
+}
+
+TEST(ChangedBetweenLoadAndUpdate, FailsSafelyOrWritesTheFileAfresh) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        const TempDir parent;
+        const std::string directory = parent.File("program/");
+        ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+        EXPECT_EQ(RunInChild([&] { return LoadChangeAndUpdate(change, directory); }, 30), "");
+        const std::vector<std::string> left = test_support::ListDirectory(parent.Path());
+        if (!left.empty()) {
+            EXPECT_EQ(test_support::ListDirectory(directory),
+                      std::vector<std::string>{"veltrane.vlt"});
+        }
+    }
+    ReportFigure("file changed between load and update: " + std::to_string(std::size(kChanges)) +
+                 " kinds of change, each failed with the file left as it was, or (deleted) "
+                 "wrote the file afresh");
+}
+
+} // namespace
