@@ -1,0 +1,59 @@
+#include "app/application.h"
+
+#include "app/application_title.h"
+#include "app/error_display.h"
+#include "settings/exception.h"
+#include "settings/file_system.h"
+#include "ui/application_icon.h"
+
+#include <optional>
+#include <string>
+
+namespace {
+
+// What the error box says about `error`, or nothing for a silent abort.
+std::optional<std::string> MessageToShow(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const std::exception& other) {
+        return std::string(other.what());
+    } catch (...) {
+        return std::string();
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      title_(application_title::FromExecutablePath(file_system::ExecutablePath())) {
+    // The window's layout is drawn for group boxes whose caption sits on the frame line,
+    // and the classic style draws them so.
+    setStyle(QStringLiteral("Windows"));
+    setWindowIcon(application_icon::ApplicationIcon());
+}
+
+void TApplication::ShowException(const Exception& error) const {
+    error_display::Show(title_, error.Message());
+}
+
+void TApplication::HandleException(std::exception_ptr error) const {
+    // The box runs an event loop of its own, so it is shown after the handler that
+    // caught the error has ended.
+    const std::optional<std::string> message = MessageToShow(error);
+    if (message)
+        error_display::Show(title_, *message);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    std::exception_ptr error;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    HandleException(error);
+    return true;
+}

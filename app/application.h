@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+
+class Exception;
+
+// The application object. It bears the title (from the executable's name) and the icon,
+// and it is the common error handler: an error that escapes the handling of any event is
+// caught where Qt delivered that event and shown in the error box, and the program goes
+// on with the state reached. A silent abort (EAbort) shows nothing.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+
+    // The executable's name as the error boxes show it in their caption.
+    const QString& Title() const { return title_; }
+
+    // Shows `error` in the error box, whatever its class: an abort is shown too.
+    void ShowException(const Exception& error) const;
+
+    // Drops a silent abort and shows any other error; an error that carries no message
+    // of ours (not a std::exception) shows as an empty box.
+    void HandleException(std::exception_ptr error) const;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString title_;
+};

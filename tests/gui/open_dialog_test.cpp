@@ -1,0 +1,161 @@
+// The settings-file dialog itself: how it is set up, which files it lists, and what a
+// confirmed or cancelled run gives back.
+#include "gui_test_support.h"
+#include "ui/settings_file_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace {
+
+QStringList ListedNames(const QFileDialog& dialog) {
+    const auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+// Answers the next modal file dialog as a user would: once it has appeared, goes to the
+// folder of `file` and answers when the dialog lists it (it reads folders in the background).
+void WhenDialogShows(const QString& file, std::function<void(QFileDialog&)> answer) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, file, answer, ticks = 0]() mutable {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (++ticks > 500) { // 10 s: give up, so that the test fails instead of hanging
+            poll->deleteLater();
+            dialog->reject();
+            return;
+        }
+        const QFileInfo info(file);
+        if (dialog->directory() != info.dir())
+            dialog->setDirectory(info.dir());
+        if (!ListedNames(*dialog).contains(info.fileName()))
+            return;
+        poll->deleteLater();
+        poll->stop();
+        answer(*dialog);
+    });
+    poll->start(20);
+}
+
+// Types a name into the dialog's file name box, as a user would.
+void TypeFileName(QFileDialog& dialog, const QString& path) {
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QFileInfo(path).fileName());
+}
+
+} // namespace
+
+class OpenDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void settings();
+    void listsSettingsFilesInAnyLetterCase();
+    void confirmedRunGivesFullPathAndOffersItNextTime();
+    void cancelledRunChangesNothing();
+
+private:
+    QString Touch(const QString& name) const;
+
+    std::unique_ptr<QWidget> owner_;
+    SettingsFileDialog* dialog_ = nullptr;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void OpenDialogTest::init() {
+    owner_ = std::make_unique<QWidget>();
+    dialog_ = new SettingsFileDialog(owner_.get());
+    folder_ = std::make_unique<QTemporaryDir>();
+}
+
+void OpenDialogTest::cleanup() {
+    owner_.reset();
+    folder_.reset();
+}
+
+QString OpenDialogTest::Touch(const QString& name) const {
+    QFile file(folder_->filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
+void OpenDialogTest::settings() {
+    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog();
+    QCOMPARE(dialog_->objectName(), QStringLiteral("OpenDialog"));
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("vlt"));
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QCOMPARE(types->count(), 1);
+    QCOMPARE(types->itemText(0), QStringLiteral("Veltrane Settings File (*.ini;*.vlt)"));
+    QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(),
+             QStringLiteral("veltrane.vlt"));
+}
+
+void OpenDialogTest::listsSettingsFilesInAnyLetterCase() {
+    for (const char* name : {"a.ini", "B.INI", "c.Vlt", "d.VLT", "e.txt", "f.ini.bak", "g.vltx"})
+        Touch(QString::fromLatin1(name));
+    QDir(folder_->path()).mkdir(QStringLiteral("sub"));
+
+    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setDirectory(folder_->path());
+    dialog->show();
+
+    const QStringList expected{QStringLiteral("a.ini"), QStringLiteral("B.INI"),
+                               QStringLiteral("c.Vlt"), QStringLiteral("d.VLT"),
+                               QStringLiteral("sub")};
+    QTRY_COMPARE(ListedNames(*dialog), expected);
+}
+
+void OpenDialogTest::confirmedRunGivesFullPathAndOffersItNextTime() {
+    const QString chosen = Touch(QStringLiteral("Veltrane.INI"));
+    WhenDialogShows(chosen, [&](QFileDialog& dialog) {
+        TypeFileName(dialog, chosen);
+        static_cast<QDialog&>(dialog).accept(); // as the Open button does
+    });
+    QVERIFY(dialog_->Execute());
+    QCOMPARE(dialog_->FileName(), chosen);
+
+    QString offered;
+    WhenDialogShows(chosen, [&](QFileDialog& dialog) {
+        offered = dialog.selectedFiles().value(0);
+        dialog.reject();
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(offered, chosen);
+    QCOMPARE(dialog_->FileName(), chosen);
+}
+
+void OpenDialogTest::cancelledRunChangesNothing() {
+    const QString existing = Touch(QStringLiteral("veltrane.vlt"));
+    WhenDialogShows(existing, [&](QFileDialog& dialog) {
+        TypeFileName(dialog, existing);
+        dialog.reject();
+    });
+    QVERIFY(!dialog_->Execute());
+    QCOMPARE(dialog_->FileName(), QStringLiteral("veltrane.vlt"));
+}
+
+VRU_GUI_TEST_MAIN(OpenDialogTest)
+#include "open_dialog_test.moc"

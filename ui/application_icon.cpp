@@ -1,0 +1,14 @@
+#include "ui/application_icon.h"
+
+#include <QString>
+
+namespace application_icon {
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/vat-rate-updater/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace application_icon

@@ -1,0 +1,161 @@
+#include "ui/form_vat_rate_change.h"
+
+#include "settings/file_system.h"
+#include "settings/settings_session.h"
+#include "ui/settings_file_dialog.h"
+#include "ui/text_bytes.h"
+#include "ui/window_font.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace {
+
+// Where the window opens, unless the window manager places it elsewhere.
+constexpr QPoint kWindowPosition(568, 238);
+
+QEvent::Type CreateEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// Labels that size themselves to their text: a font wider than the one the layout was
+// drawn for must not cut them.
+void FitToText(QLabel* label) {
+    label->resize(label->sizeHint());
+}
+
+void FitHeightToText(QLabel* label) {
+    label->resize(label->width(), label->heightForWidth(label->width()));
+}
+
+bool IsPlainEnter(const QKeyEvent& event) {
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return enter && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+TFormVATRateChange::TFormVATRateChange(QWidget* parent)
+    : TFormVATRateChange(file_system::ExecutablePath(), parent) {}
+
+TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* parent)
+    : QWidget(parent), executablePath_(std::move(executablePath)) {
+    setupUi(this);
+    OpenDialog = new SettingsFileDialog(this);
+    SetUpWindow();
+    SettingsFile.clear();
+    RaiseCreateEvent();
+}
+
+void TFormVATRateChange::FormCreate() {
+    settings_session::DiscoverSettingsFile(*this, SettingsFile, executablePath_);
+}
+
+void TFormVATRateChange::ButtonUpdateClick() {
+    settings_session::UpdateRate(*this, SettingsFile);
+}
+
+void TFormVATRateChange::FormShow() {
+    EditRate->setFocus();
+}
+
+void TFormVATRateChange::ButtonPickFileClick() {
+    if (!ExecuteOpenDialog())
+        return;
+    LoadSettingsFile(OpenDialogFileName());
+}
+
+bool TFormVATRateChange::LoadSettingsFile(std::string candidate) {
+    return settings_session::LoadSettingsFile(*this, SettingsFile, std::move(candidate));
+}
+
+void TFormVATRateChange::SetStatusText(const std::string& text) {
+    LabelMessage->setText(text_bytes::ToText(text));
+}
+
+void TFormVATRateChange::SetUpdateEnabled(bool enabled) {
+    ButtonUpdate->setEnabled(enabled);
+}
+
+void TFormVATRateChange::SetRateText(const std::string& rate) {
+    EditRate->setText(text_bytes::ToText(rate));
+}
+
+std::string TFormVATRateChange::RateText() const {
+    return text_bytes::ToBytes(EditRate->text());
+}
+
+bool TFormVATRateChange::ExecuteOpenDialog() {
+    return OpenDialog->Execute();
+}
+
+std::string TFormVATRateChange::OpenDialogFileName() const {
+    return text_bytes::PathToBytes(OpenDialog->FileName());
+}
+
+void TFormVATRateChange::SetUpWindow() {
+    // A fixed single border: a title, a system menu, minimize and close, nothing to maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    move(kWindowPosition);
+    setFont(window_font::WindowFont());
+    FitHeightToText(Label1);
+    FitToText(Label3);
+    FitToText(Label4);
+    EditRate->installEventFilter(this);
+}
+
+// The creation event travels through the application like any other, so that an error in
+// its handler reaches the application's error display and construction still completes.
+void TFormVATRateChange::RaiseCreateEvent() {
+    QEvent created(CreateEventType());
+    QCoreApplication::sendEvent(this, &created);
+}
+
+bool TFormVATRateChange::event(QEvent* event) {
+    if (event->type() != CreateEventType())
+        return QWidget::event(event);
+    Q_EMIT OnCreate();
+    return true;
+}
+
+void TFormVATRateChange::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Spontaneous show events come from the window system restoring a minimized window;
+    // only showing the window raises OnShow.
+    if (!event->spontaneous())
+        Q_EMIT OnShow();
+}
+
+bool TFormVATRateChange::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != EditRate)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress)
+        return HandleRateKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::FocusIn)
+        HandleRateFocus(*static_cast<QFocusEvent*>(event));
+    return false;
+}
+
+// Update is the default button: Enter in the rate box clicks it, and does nothing while
+// it is disabled.
+bool TFormVATRateChange::HandleRateKey(const QKeyEvent& event) {
+    if (!IsPlainEnter(event))
+        return false;
+    if (ButtonUpdate->isEnabled())
+        ButtonUpdate->click();
+    return true;
+}
+
+// The rate box selects its whole text when it gains the focus other than by the mouse, so
+// that the first key typed replaces the rate.
+void TFormVATRateChange::HandleRateFocus(const QFocusEvent& event) {
+    if (event.reason() == Qt::MouseFocusReason || event.reason() == Qt::PopupFocusReason)
+        return;
+    EditRate->selectAll();
+}
