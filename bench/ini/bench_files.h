@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// What the INI benchmarks share: settings files that look like Veltrane's, in throw-away
+// directories, and the bare file operations that set the floor for reading and writing them.
+namespace ini_bench {
+
+inline constexpr std::string_view kSection = "Veltrane";
+inline constexpr std::string_view kKey = "VATRate";
+// Two rates to alternate between, so that every timed write really changes the file.
+inline constexpr std::string_view kRates[2] = {"17.5", "20.0"};
+
+// A settings file of about `size` bytes with CRLF line endings: many ledger sections with
+// comments and keys, then [Veltrane] holding VATRate = `rate`, then one small section, so
+// that a lookup has to pass over nearly the whole file.
+std::string MakeSettingsText(std::size_t size, std::string_view rate);
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+// Writes `bytes` to `path` as a new or truncated file; throws std::system_error on failure.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The read floor: open, find the size, read every byte into a fresh buffer, close.
+// Returns the number of bytes read.
+std::size_t ReadFileBytes(const std::string& path);
+
+// The write floor: a temporary file beside `path`, written, synced, renamed over `path`,
+// and the directory synced so that the rename itself is durable.
+void ReplaceFileBytes(const std::string& path, std::string_view bytes);
+
+} // namespace ini_bench
