@@ -93,19 +93,39 @@ std::optional<std::basic_string_view<Char>> HeaderName(std::basic_string_view<Ch
     return TrimBlanks(name);
 }
 
-// Start of the next header line at or after `from` (itself a line start), or npos.
-// Headers are rare, so this hunts for '[' rather than walking every line.
+// Start of the header line whose '[' is at `bracket` (only blanks stand before it on its
+// line), or npos where that '[' opens no header.
 template <class Char>
-std::size_t NextHeaderLine(std::basic_string_view<Char> text, std::size_t from) {
-    for (std::size_t bracket = FindUnit(text, Char('['), from); bracket != npos;
-         bracket = FindUnit(text, Char('['), bracket + 1)) {
-        std::size_t start = bracket;
-        while (start > from && IsBlank(text[start - 1]))
-            --start;
-        if (start == from || IsLineEnd(text[start - 1]))
-            return start;
+std::size_t HeaderLineStart(std::basic_string_view<Char> text, std::size_t bracket) {
+    std::size_t start = bracket;
+    while (start > 0 && IsBlank(text[start - 1]))
+        --start;
+    return (start == 0 || IsLineEnd(text[start - 1])) ? start : npos;
+}
+
+// Where HeaderName's reading of a header name stops: the first ']', NUL or line ending.
+template <class Char> bool EndsHeaderName(Char c) {
+    return c == Char(']') || c == Char('\0') || IsLineEnd(c);
+}
+
+// Whether the header whose '[' is at `bracket` names `section` (already trimmed), read as
+// HeaderName and NamesMatch would read it. Compares in place and gives up at the first
+// differing letter, so that passing over the many other headers of a large file stays cheap.
+template <class Char>
+bool HeaderNames(std::basic_string_view<Char> text, std::size_t bracket,
+                 std::basic_string_view<Char> section) {
+    std::size_t at = bracket + 1;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    for (const Char wanted : section) {
+        if (at == text.size() || EndsHeaderName(text[at]) ||
+            LowerAscii(text[at]) != LowerAscii(wanted))
+            return false;
+        ++at;
     }
-    return npos;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at == text.size() || EndsHeaderName(text[at]);
 }
 
 // Where a key line's value starts: just after its first '='. nullopt for a comment, a
@@ -131,13 +151,15 @@ struct Location {
     std::size_t valueStart = 0;       // offset just after that line's '='
 };
 
+// Headers are few beside the other lines of a large file, so this hunts for '[' and checks
+// each header's name in place: measuring every header line would cost more than the hunt.
 template <class Char>
 std::size_t FindSection(std::basic_string_view<Char> text, std::basic_string_view<Char> section) {
-    for (std::size_t start = NextHeaderLine(text, 0); start != npos;) {
-        const Line line = LineAt(text, start);
-        if (NamesMatch(*HeaderName(Content(text, line)), section))
+    for (std::size_t bracket = FindUnit(text, Char('['), 0); bracket != npos;
+         bracket = FindUnit(text, Char('['), bracket + 1)) {
+        const std::size_t start = HeaderLineStart(text, bracket);
+        if (start != npos && HeaderNames(text, bracket, section))
             return start;
-        start = NextHeaderLine(text, line.next);
     }
     return npos;
 }
@@ -183,6 +205,18 @@ template <class Char> std::basic_string<Char> LineEnding(std::basic_string_view<
     if (!first.HasLineEnd())
         return {Char('\r'), Char('\n')};
     return std::basic_string<Char>(text.substr(first.end, first.next - first.end));
+}
+
+// The ending for a line inserted at `at`: the file's own, unless that is a lone CR and a
+// LF follows, which together would read as one CRLF and swallow the next line; then the
+// ending of the line before, which cannot be a lone CR as a LF follows it.
+template <class Char>
+std::basic_string<Char> InsertedLineEnding(std::basic_string_view<Char> text, std::size_t at,
+                                           std::basic_string<Char> eol) {
+    if (eol.back() != Char('\r') || at >= text.size() || text[at] != Char('\n'))
+        return eol;
+    const bool crlf = at >= 2 && text[at - 2] == Char('\r') && text[at - 1] == Char('\n');
+    return crlf ? eol + Char('\n') : std::basic_string<Char>(1, Char('\n'));
 }
 
 template <class Char> std::basic_string<Char> Widen(std::string_view ascii) {
@@ -241,7 +275,7 @@ WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> sectio
         result.append(text.substr(0, found.insertAt));
         if (found.insertNeedsLineEnd)
             result.append(eol);
-        result.append(EntryLine(key, value)).append(eol);
+        result.append(EntryLine(key, value)).append(InsertedLineEnding(text, found.insertAt, eol));
         result.append(text.substr(found.insertAt));
         return result;
     }
