@@ -48,6 +48,16 @@ std::string ExpectWriteFailure(const std::string& path, const std::string& rate 
     }
 }
 
+// "" when writing "20" succeeds; else the error.
+std::string ExpectWriteSuccess(const std::string& path) {
+    try {
+        TIniFile(path).WriteString("Veltrane", "VATRate", "20");
+        return "";
+    } catch (const EIniFileException& error) {
+        return error.what();
+    }
+}
+
 // A file in `directory` that cannot take a new copy of itself: the space is gone.
 struct CrowdedFile {
     std::string directory;
@@ -154,6 +164,45 @@ TEST_P(FullDisk, AFileSizeLimitFailsTheWriteAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::Bool(), [](const auto& row) {
     return std::string(row.param ? "HardLinkedRewrittenInPlace" : "ReplacedWhole");
 });
+
+// Who may write what, as the kernel enforces it for an unprivileged user (never for root).
+struct Permissions {
+    const char* name;
+    mode_t fileMode;
+    bool directoryWritable; // owned by the user, else by root
+    bool writable;          // the write succeeds (in place where the directory is not ours)
+};
+
+const Permissions kPermissions[] = {
+    {"read-only file in a writable directory", 0444, true, false},
+    {"writable file in a read-only directory", 0644, false, true},
+    {"read-only file in a read-only directory", 0444, false, false},
+};
+
+TEST(Permissions, AreRespectedWithTheFileWholeAndNoDebris) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up files another user owns";
+    for (const Permissions& row : kPermissions) {
+        SCOPED_TRACE(row.name);
+        const TempDir directory;
+        const std::string path = directory.File("veltrane.vlt");
+        WriteFile(path, SettingsWithRate("17.5"));
+        test_support::GiveToUnprivilegedUser(path);
+        chmod(path.c_str(), row.fileMode);
+        if (row.directoryWritable)
+            test_support::GiveToUnprivilegedUser(directory.Path());
+        EXPECT_EQ(test_support::RunUnprivileged([&] {
+                      return row.writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path);
+                  }),
+                  "");
+        EXPECT_EQ(ReadFile(path), SettingsWithRate(row.writable ? "20" : "17.5"));
+        EXPECT_EQ(test_support::ListDirectory(directory.Path()),
+                  std::vector<std::string>{"veltrane.vlt"});
+    }
+    ReportFigure("permissions: " + std::to_string(std::size(kPermissions)) +
+                 " cases as an unprivileged user, each refused with the file untouched or, "
+                 "where only the directory was read-only, rewritten in place");
+}
 
 // Devices where a settings file should be: they are no settings file, reading them gives
 // the default at once, and a write fails without a byte reaching them. As an unprivileged
