@@ -6,7 +6,7 @@ namespace application_icon {
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 256})
+    for (const int size : {16, 32, 48, 64})
         icon.addFile(QStringLiteral(":/vat-rate-updater/icon-%1.png").arg(size), QSize(size, size));
     return icon;
 }

@@ -8,7 +8,8 @@ x11_start_xvfb() {
     local display_file
     display_file="$(mktemp "${TMPDIR:-/tmp}/vru-xvfb-XXXXXX")"
     # -ac: local clients of any user may connect (tests run the program as another user).
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac 3>"$display_file" \
+    # -br: a black root window, against which a painted window stands out.
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -br 3>"$display_file" \
         >/dev/null 2>&1 &
     x11_xvfb_pid=$!
     local tries=0
