@@ -77,39 +77,44 @@ std::optional<LockedFile> OpenLocked(const std::string& target) {
     Fail("file keeps being replaced", EAGAIN);
 }
 
-// Writes only from the first changed byte on, after reserving the space, so that a full
-// disk is found before any byte changes; an I/O error midway puts the old bytes back.
-void RewriteInPlace(int fd, std::string_view current, std::string_view wanted) {
-    std::size_t first = 0;
-    while (first < current.size() && first < wanted.size() && current[first] == wanted[first])
-        ++first;
+// Writes only the changed bytes and, where their length changes, those after them, after
+// reserving the space, so that a full disk is found before any byte changes; an I/O error
+// midway puts the old bytes back.
+void RewriteInPlace(int fd, std::string_view current, const ByteChange& change) {
+    const std::size_t newSize = change.SizeAfter(current.size());
     try {
         // Not posix_fallocate: where the file system cannot reserve, its emulation would
         // write into the file, which is what we are trying not to do before we know. The
         // size stays as it is, so that a kill before the write leaves no zeros at the end.
-        if (wanted.size() > current.size() &&
-            fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(wanted.size())) != 0 &&
+        if (newSize > current.size() &&
+            fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0 &&
             errno != EOPNOTSUPP && errno != ENOSYS)
             Fail("reserve space");
-        temp_file::WriteAt(fd, wanted.substr(first), first);
-        Retry([&] { return ftruncate(fd, static_cast<off_t>(wanted.size())); }, "truncate");
+        // Bytes after the change move only where its length changes.
+        const std::string_view after = change.inserted.size() != change.removed
+                                           ? current.substr(change.offset + change.removed)
+                                           : std::string_view{};
+        temp_file::WriteAt(fd, {change.inserted, after}, change.offset);
+        Retry([&] { return ftruncate(fd, static_cast<off_t>(newSize)); }, "truncate");
         Retry([&] { return fsync(fd); }, "fsync");
     } catch (...) {
-        temp_file::WriteAt(fd, current.substr(first), first, std::nothrow);
+        temp_file::WriteAt(fd, {current.substr(change.offset)}, change.offset, std::nothrow);
         (void)ftruncate(fd, static_cast<off_t>(current.size()));
         (void)fsync(fd);
         throw;
     }
 }
 
-// Replaces the target by a synced temporary copy; false where its directory takes no new
-// file (then the caller rewrites in place).
+// Replaces the target by a synced temporary copy, written straight from the bytes read
+// and the change; false where its directory takes no new file (then the caller rewrites
+// in place).
 bool ReplaceByRename(const std::string& target, const struct stat& status, std::string_view current,
-                     std::string_view wanted) {
+                     const ByteChange& change) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0600);
     if (!temp)
         return false;
-    temp->Write(wanted);
+    temp->Write({current.substr(0, change.offset), change.inserted,
+                 current.substr(change.offset + change.removed)});
     temp->CopyOwnerAndMode(status);
     temp->CommitOver(target);
     try {
@@ -128,7 +133,7 @@ bool CreateNew(const std::string& target, std::string_view wanted) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0666);
     if (!temp)
         Fail("create", EACCES);
-    temp->Write(wanted);
+    temp->Write({wanted});
     if (!temp->CommitAsNew(target))
         return false;
     struct stat created {};
@@ -150,11 +155,11 @@ void EditExisting(const std::string& target, LockedFile& file, const Edit& edit)
     std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
     if (!current)
         Fail("read");
-    const std::string wanted = edit(current->View());
-    if (wanted == current->View())
+    const ByteChange change = edit(current->View());
+    if (change.ChangesNothingIn(current->View()))
         return;
-    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file.status, current->View(), wanted))
-        RewriteInPlace(file.fd.Get(), current->View(), wanted);
+    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file.status, current->View(), change))
+        RewriteInPlace(file.fd.Get(), current->View(), change);
 }
 
 } // namespace
@@ -170,7 +175,7 @@ void EditFile(const std::string& path, const Edit& edit) {
             temp_file::RemoveAbandoned(target);
             return;
         }
-        if (CreateNew(target, edit(std::nullopt))) {
+        if (CreateNew(target, edit(std::nullopt).AppliedTo({}))) {
             temp_file::RemoveAbandoned(target);
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/byte_change.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,8 +13,8 @@
 // leave the file as it was.
 namespace file_replace {
 
-// Produces the new bytes from the current ones (nullopt when the file does not exist yet).
-using Edit = std::function<std::string(std::optional<std::string_view> current)>;
+// The change to make, given the current bytes (nullopt when the file does not exist yet).
+using Edit = std::function<ByteChange(std::optional<std::string_view> current)>;
 
 // Applies `edit` to the file at `path`. A symbolic link is followed and stays a link; a
 // file with several hard links, or in a directory we may not write, is rewritten in place

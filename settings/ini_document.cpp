@@ -12,13 +12,6 @@ bool IsUtf16Le(std::string_view fileBytes) {
     return fileBytes.starts_with(kUtf16LeMark);
 }
 
-// The code units after the mark. An odd last byte belongs to no unit: it is kept aside
-// and written back at the very end, so that an update does not shift it into the text.
-std::string_view OddTail(std::string_view fileBytes) {
-    return (fileBytes.size() - kUtf16LeMark.size()) % 2 ? fileBytes.substr(fileBytes.size() - 1)
-                                                        : std::string_view{};
-}
-
 std::u16string Utf16Body(std::string_view fileBytes) {
     return text_encoding::FromUtf16LeBytes(fileBytes.substr(kUtf16LeMark.size()));
 }
@@ -41,17 +34,23 @@ std::optional<std::string> FindValue(std::string_view fileBytes, std::string_vie
     return std::string(text_encoding::CutAtCharacter(text_encoding::Utf16ToUtf8(*value), maxBytes));
 }
 
-std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
-                      std::string_view value) {
-    if (!IsUtf16Le(fileBytes))
-        return ini_text::WithValue(fileBytes, section, key, value);
-    const std::u16string body = ini_text::WithValue<char16_t>(
+ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,
+                       std::string_view value) {
+    if (!IsUtf16Le(fileBytes)) {
+        ini_text::Splice<char> splice = ini_text::ValueSplice(fileBytes, section, key, value);
+        return {splice.offset, splice.removed, std::move(splice.inserted)};
+    }
+    // Code units become byte offsets behind the mark; an odd last byte stays after them.
+    const ini_text::Splice<char16_t> splice = ini_text::ValueSplice<char16_t>(
         Utf16Body(fileBytes), text_encoding::Utf8ToUtf16(section), text_encoding::Utf8ToUtf16(key),
         text_encoding::Utf8ToUtf16(value));
-    std::string result(kUtf16LeMark);
-    result += text_encoding::ToUtf16LeBytes(body);
-    result += OddTail(fileBytes);
-    return result;
+    return {kUtf16LeMark.size() + 2 * splice.offset, 2 * splice.removed,
+            text_encoding::ToUtf16LeBytes(splice.inserted)};
+}
+
+std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
+                      std::string_view value) {
+    return ValueChange(fileBytes, section, key, value).AppliedTo(fileBytes);
 }
 
 } // namespace ini_document

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/byte_change.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +16,12 @@ namespace ini_document {
 std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
                                      std::string_view key, std::size_t maxBytes);
 
-// The file's bytes with the value stored, in the file's own encoding; an empty input
-// gives a new 8-bit file. The value must hold no CR, LF or NUL.
+// The one change to the file's bytes that stores the value, in the file's own encoding;
+// an empty input gives a new 8-bit file. The value must hold no CR, LF or NUL.
+ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,
+                       std::string_view value);
+
+// The file's bytes with that change applied.
 std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
                       std::string_view value);
 

@@ -49,8 +49,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     RefuseUnwritable(fileName_, "value", value);
     try {
         file_replace::EditFile(fileName_, [&](std::optional<std::string_view> current) {
-            return ini_document::WithValue(current.value_or(std::string_view{}), section, key,
-                                           value);
+            return ini_document::ValueChange(current.value_or(std::string_view{}), section, key,
+                                             value);
         });
     } catch (const std::system_error&) {
         throw EIniFileException("Unable to write to " + fileName_);

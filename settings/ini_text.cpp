@@ -254,36 +254,45 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
 }
 
 template <class Char>
-std::basic_string<Char>
-WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-          std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     const Location found = Locate(text, section, key);
-    const std::basic_string<Char> eol = LineEnding(text);
-    std::basic_string<Char> result;
-    result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
     if (found.keyLine) {
         // Keep the key's spelling, the '=' and the blanks after it; replace the rest.
         std::size_t keep = found.valueStart;
         while (keep < found.keyLine->contentEnd && IsBlank(text[keep]))
             ++keep;
-        result.append(text.substr(0, keep)).append(value).append(text.substr(found.keyLine->end));
-        return result;
+        return {keep, found.keyLine->end - keep, std::basic_string<Char>(value)};
     }
+    const std::basic_string<Char> eol = LineEnding(text);
+    Splice<Char> splice;
     if (found.sectionHeader != npos) {
-        result.append(text.substr(0, found.insertAt));
+        splice.offset = found.insertAt;
         if (found.insertNeedsLineEnd)
-            result.append(eol);
-        result.append(EntryLine(key, value)).append(InsertedLineEnding(text, found.insertAt, eol));
-        result.append(text.substr(found.insertAt));
-        return result;
+            splice.inserted.append(eol);
+        splice.inserted.append(EntryLine(key, value))
+            .append(InsertedLineEnding(text, found.insertAt, eol));
+        return splice;
     }
-    result.append(text);
+    splice.offset = text.size();
     if (!text.empty() && !IsLineEnd(text.back()))
-        result.append(eol);
-    result.append(Widen<Char>("[")).append(section).append(Widen<Char>("]")).append(eol);
-    result.append(EntryLine(key, value)).append(eol);
+        splice.inserted.append(eol);
+    splice.inserted.append(Widen<Char>("[")).append(section).append(Widen<Char>("]")).append(eol);
+    splice.inserted.append(EntryLine(key, value)).append(eol);
+    return splice;
+}
+
+template <class Char>
+std::basic_string<Char>
+WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+          std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+    const Splice<Char> splice = ValueSplice(text, section, key, value);
+    std::basic_string<Char> result;
+    result.reserve(text.size() - splice.removed + splice.inserted.size());
+    result.append(text.substr(0, splice.offset)).append(splice.inserted);
+    result.append(text.substr(splice.offset + splice.removed));
     return result;
 }
 
@@ -291,6 +300,8 @@ WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> sectio
     template std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char>);                \
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
+    template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
+                                      std::basic_string_view<Char>, std::basic_string_view<Char>); \
     template std::basic_string<Char> WithValue(                                                    \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>,  \
         std::basic_string_view<Char>);

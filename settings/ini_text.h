@@ -16,6 +16,18 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
                                                  std::basic_string_view<Char> section,
                                                  std::basic_string_view<Char> key);
 
+// One change to a text: `removed` code units at `offset` give way to `inserted`.
+template <class Char> struct Splice {
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    std::basic_string<Char> inserted;
+};
+
+// The one change that stores `value` under `section` and `key`, as WithValue describes.
+template <class Char>
+Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key, std::basic_string_view<Char> value);
+
 // `text` with `value` stored under `section` and `key`: the existing entry's value
 // replaced, or a new entry added to the section, or a new section appended. Every other
 // code unit stays as it was; new lines use the file's own line ending (CRLF where it has

@@ -3,12 +3,15 @@
 #include "settings/file_replace.h"
 #include "settings/file_system.h"
 
+#include <array>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <span>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -61,15 +64,37 @@ bool IsTempName(std::string_view entry, std::string_view prefix) {
            entry.starts_with(prefix) && entry.ends_with(file_replace::kTempSuffix);
 }
 
+// What is left to write after the kernel took `written` bytes of the pending parts.
+std::span<iovec> Consume(std::span<iovec> pending, std::size_t written) {
+    while (!pending.empty() && written >= pending.front().iov_len) {
+        written -= pending.front().iov_len;
+        pending = pending.subspan(1);
+    }
+    if (written > 0) {
+        pending.front().iov_base = static_cast<char*>(pending.front().iov_base) + written;
+        pending.front().iov_len -= written;
+    }
+    return pending;
+}
+
 } // namespace
 
 void Fail(const char* step, int error) {
     throw std::system_error(error, std::generic_category(), step);
 }
 
-bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+bool WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset,
+             std::nothrow_t) noexcept {
+    std::array<iovec, kMaxParts> vectors{};
+    std::size_t count = 0;
+    for (const std::string_view part : parts) {
+        if (!part.empty() && count < vectors.size())
+            vectors[count++] = {const_cast<char*>(part.data()), part.size()};
+    }
+    std::span<iovec> pending(vectors.data(), count);
+    while (!pending.empty()) {
+        const ssize_t written = pwritev(fd, pending.data(), static_cast<int>(pending.size()),
+                                        static_cast<off_t>(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -77,14 +102,14 @@ bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t)
                 errno = ENOSPC;
             return false;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
         offset += static_cast<std::size_t>(written);
+        pending = Consume(pending, static_cast<std::size_t>(written));
     }
     return true;
 }
 
-void WriteAt(int fd, std::string_view bytes, std::size_t offset) {
-    if (!WriteAt(fd, bytes, offset, std::nothrow))
+void WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset) {
+    if (!WriteAt(fd, parts, offset, std::nothrow))
         Fail("write");
 }
 
@@ -93,8 +118,8 @@ TempFile::~TempFile() {
         unlink(path_.c_str());
 }
 
-void TempFile::Write(std::string_view bytes) {
-    WriteAt(fd_.Get(), bytes, 0);
+void TempFile::Write(std::initializer_list<std::string_view> parts) {
+    WriteAt(fd_.Get(), parts, 0);
 }
 
 void TempFile::CopyOwnerAndMode(const struct stat& target) {
@@ -178,7 +203,7 @@ void RestoreQuietly(const std::string& target, const struct stat& status,
         std::optional<TempFile> temp = CreateBeside(target, 0600);
         if (!temp)
             return;
-        temp->Write(bytes);
+        temp->Write({bytes});
         temp->CopyOwnerAndMode(status);
         temp->CommitOver(target);
         SyncDirectoryOf(target);

@@ -3,6 +3,7 @@
 #include "settings/unique_fd.h"
 
 #include <cerrno>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <string>
@@ -26,9 +27,12 @@ template <class Call> int Retry(Call call, const char* step) {
     }
 }
 
-// Writes all of `bytes` at `offset`, however the kernel splits the write.
-void WriteAt(int fd, std::string_view bytes, std::size_t offset);
-bool WriteAt(int fd, std::string_view bytes, std::size_t offset, std::nothrow_t) noexcept;
+// Writes the parts one after another from `offset`, in one call where the kernel takes them
+// whole (so that a kill cannot fall between them), however it splits the write.
+inline constexpr std::size_t kMaxParts = 4;
+void WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset);
+bool WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset,
+             std::nothrow_t) noexcept;
 
 // A new file beside a target, removed again unless it is committed over the target. It is
 // locked while we hold it, which tells a later sweep that its writer is still alive.
@@ -39,7 +43,8 @@ public:
     TempFile& operator=(TempFile&&) = delete;
     ~TempFile();
 
-    void Write(std::string_view bytes);
+    // Writes the parts one after another from the start of the file.
+    void Write(std::initializer_list<std::string_view> parts);
     // The target's permission bits, and its owner and group as far as we may set them.
     void CopyOwnerAndMode(const struct stat& target);
     // Syncs and renames over the target. The file stays open, and locked, until the

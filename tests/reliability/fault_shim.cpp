@@ -18,6 +18,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +202,16 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
 ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
     static auto real = Real<decltype(&pwrite64)>("pwrite64");
     return InterceptFd("pwrite", fd) ? -1 : real(fd, buffer, size, offset);
+}
+
+ssize_t pwritev(int fd, const struct iovec* vectors, int count, off_t offset) {
+    static auto real = Real<decltype(&pwritev)>("pwritev");
+    return InterceptFd("pwrite", fd) ? -1 : real(fd, vectors, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* vectors, int count, off64_t offset) {
+    static auto real = Real<decltype(&pwritev64)>("pwritev64");
+    return InterceptFd("pwrite", fd) ? -1 : real(fd, vectors, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t size) {
