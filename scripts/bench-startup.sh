@@ -15,7 +15,7 @@ scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target vat-rate-updater bare-qt-window startup-probe >/dev/null
 
-# shellcheck source=lib/x11.sh
+# shellcheck source=scripts/lib/x11.sh
 source scripts/lib/x11.sh
 work="$(mktemp -d "${TMPDIR:-/tmp}/vru-bench-XXXXXX")"
 cleanup() {

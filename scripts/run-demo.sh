@@ -31,7 +31,7 @@ if [[ -n "${DISPLAY:-}" && -z "$screenshot" ]]; then
     exec ./vat-rate-updater
 fi
 
-# shellcheck source=lib/x11.sh
+# shellcheck source=scripts/lib/x11.sh
 source scripts/lib/x11.sh
 program_pid=""
 cleanup() {

@@ -1,7 +1,10 @@
+# shellcheck shell=bash
 # Helpers for running the program under a virtual X server (Xvfb) and finding its windows
 # with xdotool. Sourced by the end-to-end test, the demo and the start-up benchmark.
 
 x11_xvfb_pid=""
+# Set by x11_wait_exit.
+export x11_exit_code=0
 
 # Starts Xvfb on a display number that it picks itself, and exports DISPLAY.
 x11_start_xvfb() {
@@ -21,7 +24,8 @@ x11_start_xvfb() {
         fi
         sleep 0.1
     done
-    export DISPLAY=":$(head -n1 "$display_file")"
+    DISPLAY=":$(head -n1 "$display_file")"
+    export DISPLAY
     rm -f "$display_file"
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 program="$(realpath "$1")"
 close_window="$(realpath "$2")"
-# shellcheck source=../../scripts/lib/x11.sh
+# shellcheck source=scripts/lib/x11.sh
 source "$(dirname "$0")/../../scripts/lib/x11.sh"
 
 readonly main_window='^VAT Rate Updater$'
@@ -121,11 +121,17 @@ test_read_only_file_shows_error_and_stays() {
     type_rate_and_enter "$window" "30"
     box="$(x11_wait_window "$error_box" 15)"
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
-    # OK is the box's only button; Enter presses it. The program goes on.
+    # OK is the box's only button; Enter presses it. The program goes on, with the focus
+    # back in the rate box: Enter there tries again, with the same result.
     xdotool windowfocus --sync "$box"
     xdotool key Return
     x11_wait_window_gone "$error_box" 10
     kill -0 "$app_pid"
+    xdotool key Return
+    box="$(x11_wait_window "$error_box" 15)"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    x11_wait_window_gone "$error_box" 10
     close_and_expect_exit_0 "$window"
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
 }
