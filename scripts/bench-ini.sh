@@ -14,9 +14,9 @@ jobs="$(nproc)"
 
 scripts/install-deps.sh
 
-# Warnings are the test build's business (scripts/test.sh); the window is not timed here.
+# The window is not timed here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_GUI=OFF \
-      -DVRU_BUILD_BENCH=ON -DVRU_WERROR=OFF >/dev/null
+      -DVRU_BUILD_BENCH=ON -DVRU_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target ini_bench ini_peak_memory
 
 scratch="${TMPDIR:-/tmp}"

@@ -25,7 +25,12 @@ constexpr int kMaxNameAttempts = 100;
 std::string TempPrefix(const std::string& target) {
     const std::string directory = file_system::DirectoryPart(target);
     const std::string name = target.substr(directory.size());
-    return "." + name.substr(0, kMaxNameInTempName) + ".";
+    // Built piece by piece: GCC 12 at -O3 takes the one-expression form for an overlapping
+    // copy (a false -Wrestrict).
+    std::string prefix(1, '.');
+    prefix += name.substr(0, kMaxNameInTempName);
+    prefix += '.';
+    return prefix;
 }
 
 std::string RandomTag() {
