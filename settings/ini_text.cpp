@@ -1,7 +1,13 @@
 #include "settings/ini_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ini_text {
 namespace {
@@ -151,24 +157,65 @@ struct Location {
     std::size_t valueStart = 0;       // offset just after that line's '='
 };
 
+#if defined(__SSE2__)
+// One bit per byte of the 64 at `block`, set where that byte is `wanted`.
+std::uint64_t MatchMask64(const char* block, char wanted) {
+    const __m128i pattern = _mm_set1_epi8(wanted);
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
+        mask |= std::uint64_t{static_cast<std::uint16_t>(bits)} << (16 * part);
+    }
+    return mask;
+}
+#endif
+
+// The first offset from `from` on holding `wanted` that `accept` takes, or npos. In 8-bit
+// text a large file has a '[' every few lines, and a memchr call per hit would cost more
+// than the hits themselves: 64 bytes are compared at once and each hit is one set bit.
+template <class Char, class Accept>
+std::size_t FindUnitWhere(std::basic_string_view<Char> text, Char wanted, std::size_t from,
+                          Accept accept) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+        for (; at + 64 <= text.size(); at += 64) {
+            for (std::uint64_t mask = MatchMask64(text.data() + at, wanted); mask != 0;
+                 mask &= mask - 1) {
+                const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(mask));
+                if (accept(hit))
+                    return hit;
+            }
+        }
+    }
+#endif
+    for (std::size_t hit = FindUnit(text, wanted, at); hit != npos;
+         hit = FindUnit(text, wanted, hit + 1)) {
+        if (accept(hit))
+            return hit;
+    }
+    return npos;
+}
+
 // Headers are few beside the other lines of a large file, so this hunts for '[' and checks
 // each header's name in place: measuring every header line would cost more than the hunt.
 template <class Char>
-std::size_t FindSection(std::basic_string_view<Char> text, std::basic_string_view<Char> section) {
-    for (std::size_t bracket = FindUnit(text, Char('['), 0); bracket != npos;
-         bracket = FindUnit(text, Char('['), bracket + 1)) {
-        const std::size_t start = HeaderLineStart(text, bracket);
-        if (start != npos && HeaderNames(text, bracket, section))
-            return start;
-    }
-    return npos;
+std::size_t FindSectionFrom(std::basic_string_view<Char> text, std::size_t from,
+                            std::basic_string_view<Char> section) {
+    std::size_t start = npos;
+    const std::size_t bracket = FindUnitWhere(text, Char('['), from, [&](std::size_t at) {
+        start = HeaderLineStart(text, at);
+        return start != npos && HeaderNames(text, at, section);
+    });
+    return bracket == npos ? npos : start;
 }
 
 template <class Char>
 Location Locate(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
                 std::basic_string_view<Char> key) {
     Location found;
-    found.sectionHeader = FindSection(text, section);
+    found.sectionHeader = FindSectionFrom(text, 0, section);
     if (found.sectionHeader == npos)
         return found;
     Line line = LineAt(text, found.sectionHeader);
