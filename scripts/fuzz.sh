@@ -31,7 +31,7 @@ done
 
 build="${VRU_FUZZ_BUILD_DIR:-build/fuzz}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVRU_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DVRU_WERROR=ON \
     -DVRU_BUILD_FUZZERS=ON -DVRU_BUILD_GUI=OFF -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target ini_read_fuzzer ini_write_fuzzer
 

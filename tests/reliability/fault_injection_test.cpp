@@ -15,6 +15,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +241,43 @@ TEST_P(WriteFaults, AKillBeforeAnyCallLeavesTheOldFileOrTheNew) {
     ReportFigure("kill before each call, " + std::string(GetParam().name) + ": " +
                  std::to_string(calls_.size()) + " kills, file whole afterwards each time (" +
                  std::to_string(sawOld) + " old, " + std::to_string(sawNew) + " new)");
+}
+
+// Names of the symbols that an `nm` command lists, one per line.
+std::set<std::string> Symbols(const std::string& command) {
+    std::set<std::string> names;
+    const std::unique_ptr<FILE, int (*)(FILE*)> output(popen(command.c_str(), "r"), pclose);
+    char line[1024];
+    while (output && std::fgets(line, sizeof line, output.get())) {
+        std::string name(line);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        if (!name.empty() && !name.ends_with(":"))
+            names.insert(name);
+    }
+    return names;
+}
+
+// Calls into libc that reach no settings file: nothing to fail there.
+const std::set<std::string> kTouchNoFile = {
+    "clock",  "closedir", "dirfd",   "free",   "getpid",  "malloc",   "memchr",
+    "memcmp", "memcpy",   "memmove", "memset", "readdir", "readlink", "strlen",
+};
+
+// The fault library can only fail calls it wraps: a call the settings library starts to
+// make (say pwritev instead of pwrite) must be wrapped too, or the faults above would
+// silently pass it by.
+TEST(FaultShim, WrapsEveryCallOfTheSettingsLibraryThatReachesAFile) {
+    const std::set<std::string> wrapped =
+        Symbols("nm -D --defined-only --format=just-symbols " VRU_FAULT_SHIM " 2>/dev/null");
+    const std::set<std::string> called =
+        Symbols("nm -u --format=just-symbols " VRU_SETTINGS_LIBRARY " 2>/dev/null");
+    if (wrapped.empty() || called.empty())
+        GTEST_SKIP() << "nm (binutils) is needed to list the symbols";
+    for (const std::string& name : called) {
+        if (name.starts_with("_") || kTouchNoFile.contains(name))
+            continue;
+        EXPECT_TRUE(wrapped.contains(name)) << name << " is not wrapped in fault_shim.cpp";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, WriteFaults, ::testing::ValuesIn(kScenarios),
