@@ -1,7 +1,6 @@
 #include "settings/file_read.h"
 
-#include "settings/unique_fd.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,13 +8,73 @@
 #include <unistd.h>
 
 namespace file_read {
+namespace {
 
-std::optional<FileBytes> ReadWholeFile(int fd) {
+// The size of an open regular file, or nullopt where it is none.
+std::optional<std::size_t> RegularFileSize(int fd) {
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
+    return static_cast<std::size_t>(status.st_size);
+}
+
+// Bytes read at `offset` into `buffer`: 0 at the end of the file, -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::size_t offset) {
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+} // namespace
+
+std::optional<FileWindow> FileWindow::Start(int fd, std::size_t chunkBytes) {
+    const std::optional<std::size_t> size = RegularFileSize(fd);
+    if (!size)
+        return std::nullopt;
+    // One byte more than a small file lets the read that finds its end need no more room.
+    return FileWindow(fd, std::max<std::size_t>(1, std::min(*size + 1, chunkBytes)));
+}
+
+FileWindow::FileWindow(int fd, std::size_t capacity)
+    : fd_(fd), capacity_(capacity), data_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+
+// The kept bytes move to the front where they fill at most half the buffer; else the
+// buffer doubles, so that a long line or a file kept whole costs linear time.
+void FileWindow::MakeRoom() {
+    if (end_ < capacity_)
+        return;
+    const std::size_t kept = end_ - begin_;
+    if (kept > capacity_ / 2) {
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::memcpy(larger.get(), data_.get() + begin_, kept);
+        data_ = std::move(larger);
+        capacity_ *= 2;
+    } else {
+        std::memmove(data_.get(), data_.get() + begin_, kept);
+    }
+    begin_ = 0;
+    end_ = kept;
+}
+
+bool FileWindow::ReadMore() {
+    MakeRoom();
+    const ssize_t got = ReadAt(fd_, data_.get() + end_, capacity_ - end_, offset_);
+    if (got < 0)
+        return false;
+    atEnd_ = got == 0;
+    end_ += static_cast<std::size_t>(got);
+    offset_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+std::optional<FileBytes> ReadWholeFile(int fd) {
+    const std::optional<std::size_t> fileSize = RegularFileSize(fd);
+    if (!fileSize)
+        return std::nullopt;
     // The size is a hint: the file may grow or shrink while we read it.
-    std::size_t capacity = static_cast<std::size_t>(status.st_size) + 1;
+    std::size_t capacity = *fileSize + 1;
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t size = 0;
     for (;;) {
@@ -25,9 +84,7 @@ std::optional<FileBytes> ReadWholeFile(int fd) {
             data = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t got = pread(fd, data.get() + size, capacity - size, static_cast<off_t>(size));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = ReadAt(fd, data.get() + size, capacity - size, size);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -36,9 +93,13 @@ std::optional<FileBytes> ReadWholeFile(int fd) {
     }
 }
 
-std::optional<FileBytes> ReadRegularFile(const std::string& path) {
+UniqueFd OpenForReading(const std::string& path) {
     // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects it.
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+}
+
+std::optional<FileBytes> ReadRegularFile(const std::string& path) {
+    const UniqueFd fd = OpenForReading(path);
     if (!fd)
         return std::nullopt;
     return ReadWholeFile(fd.Get());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/unique_fd.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,45 @@ private:
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
 };
+
+// An open regular file read from its start a piece at a time into a window that keeps only
+// the bytes its reader still needs: a large file then passes through a buffer small enough
+// to stay in the processor's cache, where a fresh buffer of the file's size would cost more
+// to fill than all the searching done in it.
+class FileWindow {
+public:
+    // A read of `fd` (kept open by the caller) in pieces of about `chunkBytes`, or nullopt
+    // where it is no regular file.
+    static std::optional<FileWindow> Start(int fd, std::size_t chunkBytes);
+
+    // Appends the next piece of the file to Bytes(); false on a read error.
+    bool ReadMore();
+
+    // Forgets the first `count` bytes of Bytes(), which the reader has done with.
+    void Drop(std::size_t count) noexcept { begin_ += count; }
+
+    // Whether the file's end has been reached.
+    bool AtEnd() const noexcept { return atEnd_; }
+
+    // The bytes read and not yet dropped.
+    std::string_view Bytes() const noexcept { return {data_.get() + begin_, end_ - begin_}; }
+
+private:
+    FileWindow(int fd, std::size_t capacity);
+    void MakeRoom();
+
+    int fd_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> data_;
+    std::size_t begin_ = 0;  // the first byte kept
+    std::size_t end_ = 0;    // just after the last byte read
+    std::size_t offset_ = 0; // the file offset of `end_`
+    bool atEnd_ = false;
+};
+
+// The file at `path` (links followed) opened for reading without waiting for a writer,
+// or an invalid descriptor where it cannot be opened.
+UniqueFd OpenForReading(const std::string& path);
 
 // The bytes of the regular file at `path` (links followed), or nullopt where there is none
 // or it cannot be read.

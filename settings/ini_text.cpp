@@ -158,57 +158,100 @@ struct Location {
 };
 
 #if defined(__SSE2__)
-// One bit per byte of the 64 at `block`, set where that byte is `wanted`.
-std::uint64_t MatchMask64(const char* block, char wanted) {
-    const __m128i pattern = _mm_set1_epi8(wanted);
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
-        mask |= std::uint64_t{static_cast<std::uint16_t>(bits)} << (16 * part);
-    }
-    return mask;
-}
-#endif
+// A large file has a '[' every few lines, and a memchr call or a mispredicted branch per
+// '[' costs more than reading the bytes. Yet the '[' of a header naming the section is
+// followed by a blank or by the name's first character, which rules out almost every other
+// '[': this compares 64 bytes at a time for both, so that only likely headers come out.
+class HeaderHunt {
+public:
+    explicit HeaderHunt(char nameStart)
+        : caseBit_(_mm_set1_epi8(CaseBit(nameStart))),
+          nameStart_(_mm_set1_epi8(static_cast<char>(nameStart | CaseBit(nameStart)))) {}
 
-// The first offset from `from` on holding `wanted` that `accept` takes, or npos. In 8-bit
-// text a large file has a '[' every few lines, and a memchr call per hit would cost more
-// than the hits themselves: 64 bytes are compared at once and each hit is one set bit.
-template <class Char, class Accept>
-std::size_t FindUnitWhere(std::basic_string_view<Char> text, Char wanted, std::size_t from,
-                          Accept accept) {
-    std::size_t at = from;
-#if defined(__SSE2__)
-    if constexpr (sizeof(Char) == 1) {
-        for (; at + 64 <= text.size(); at += 64) {
-            for (std::uint64_t mask = MatchMask64(text.data() + at, wanted); mask != 0;
-                 mask &= mask - 1) {
-                const std::size_t hit = at + static_cast<std::size_t>(std::countr_zero(mask));
-                if (accept(hit))
-                    return hit;
-            }
+    // One bit per byte of the 64 at `block`, set where a '[' may open the header; the byte
+    // after the 64 must be readable too.
+    std::uint64_t Candidates(const char* block) const {
+        __m128i brackets[4];
+        for (int part = 0; part < 4; ++part)
+            brackets[part] = _mm_cmpeq_epi8(Load(block + 16 * part), _mm_set1_epi8('['));
+        // Many blocks hold no '[' at all, and one test passes over them.
+        const __m128i any = _mm_or_si128(_mm_or_si128(brackets[0], brackets[1]),
+                                         _mm_or_si128(brackets[2], brackets[3]));
+        if (_mm_movemask_epi8(any) == 0)
+            return 0;
+        std::uint64_t mask = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i hits = _mm_and_si128(brackets[part], MayOpenName(block + 16 * part + 1));
+            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hits))}
+                    << (16 * part);
         }
+        return mask;
     }
-#endif
-    for (std::size_t hit = FindUnit(text, wanted, at); hit != npos;
-         hit = FindUnit(text, wanted, hit + 1)) {
-        if (accept(hit))
-            return hit;
+
+private:
+    // Letters match in either case: their two cases differ in this bit alone.
+    static char CaseBit(char c) {
+        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? char(0x20) : char(0);
+    }
+
+    static __m128i Load(const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+
+    // Bytes that may follow the '[': the name's first character, or any byte up to the space,
+    // which takes in the blanks (and a few others, which the exact check then turns away).
+    __m128i MayOpenName(const char* at) const {
+        const __m128i bytes = Load(at);
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
+        return _mm_or_si128(low, _mm_cmpeq_epi8(_mm_or_si128(bytes, caseBit_), nameStart_));
+    }
+
+    __m128i caseBit_;
+    __m128i nameStart_;
+};
+
+// Where the 64-byte blocks from `from` end that each have a byte after them.
+std::size_t BlocksEnd(std::size_t from, std::size_t size) {
+    return size < from + 65 ? from : from + (size - from - 1) / 64 * 64;
+}
+
+// The first likely header in the blocks from `from` to `end` that `accept` takes, or npos.
+template <class Accept>
+std::size_t HuntBlocks(std::string_view text, std::size_t from, std::size_t end, char nameStart,
+                       Accept accept) {
+    const HeaderHunt hunt(nameStart);
+    for (std::size_t at = from; at < end; at += 64) {
+        for (std::uint64_t mask = hunt.Candidates(text.data() + at); mask != 0; mask &= mask - 1) {
+            const std::size_t bracket = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (accept(bracket))
+                return bracket;
+        }
     }
     return npos;
 }
+#endif
 
-// Headers are few beside the other lines of a large file, so this hunts for '[' and checks
-// each header's name in place: measuring every header line would cost more than the hunt.
-template <class Char>
-std::size_t FindSectionFrom(std::basic_string_view<Char> text, std::size_t from,
-                            std::basic_string_view<Char> section) {
-    std::size_t start = npos;
-    const std::size_t bracket = FindUnitWhere(text, Char('['), from, [&](std::size_t at) {
-        start = HeaderLineStart(text, at);
-        return start != npos && HeaderNames(text, at, section);
-    });
-    return bracket == npos ? npos : start;
+// The first '[' from `from` on that `accept` takes as the header of `section`, or npos.
+template <class Char, class Accept>
+std::size_t FindHeaderWhere(std::basic_string_view<Char> text, std::size_t from,
+                            std::basic_string_view<Char> section, Accept accept) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+        if (!section.empty()) {
+            const std::size_t end = BlocksEnd(from, text.size());
+            if (const std::size_t bracket = HuntBlocks(text, from, end, section.front(), accept);
+                bracket != npos)
+                return bracket;
+            from = end;
+        }
+    }
+#endif
+    for (std::size_t bracket = FindUnit(text, Char('['), from); bracket != npos;
+         bracket = FindUnit(text, Char('['), bracket + 1)) {
+        if (accept(bracket))
+            return bracket;
+    }
+    return npos;
 }
 
 template <class Char>
@@ -279,6 +322,14 @@ std::basic_string<Char> EntryLine(std::basic_string_view<Char> key,
     return line;
 }
 
+// The value of a key line: trimmed of blanks, then one pair of matching outer quotes removed.
+template <class Char>
+std::basic_string<Char> ValueOf(std::basic_string_view<Char> text, const Line& keyLine,
+                                std::size_t valueStart) {
+    const auto raw = text.substr(valueStart, keyLine.contentEnd - valueStart);
+    return std::basic_string<Char>(Unquote(TrimBlanks(raw)));
+}
+
 } // namespace
 
 template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
@@ -289,6 +340,19 @@ template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_
     return text.substr(first, last - first);
 }
 
+// Headers are few beside the other lines of a large file, so this hunts for '[' and checks
+// each header's name in place: measuring every header line would cost more than the hunt.
+template <class Char>
+std::size_t FindSectionFrom(std::basic_string_view<Char> text, std::size_t from,
+                            std::basic_string_view<Char> section) {
+    std::size_t start = npos;
+    const std::size_t bracket = FindHeaderWhere(text, from, section, [&](std::size_t at) {
+        start = HeaderLineStart(text, at);
+        return start != npos && HeaderNames(text, at, section);
+    });
+    return bracket == npos ? npos : start;
+}
+
 template <class Char>
 std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> text,
                                                  std::basic_string_view<Char> section,
@@ -296,8 +360,33 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
     const Location found = Locate(text, TrimBlanks(section), TrimBlanks(key));
     if (!found.keyLine)
         return std::nullopt;
-    const auto raw = text.substr(found.valueStart, found.keyLine->contentEnd - found.valueStart);
-    return std::basic_string<Char>(Unquote(TrimBlanks(raw)));
+    return ValueOf(text, *found.keyLine, found.valueStart);
+}
+
+template <class Char>
+std::size_t NextLineStart(std::basic_string_view<Char> text, std::size_t lineStart) {
+    return LineAt(text, lineStart).next;
+}
+
+// The walk of Locate without its bookkeeping for writes, able to stop where the text does.
+template <class Char>
+KeySearch<Char> FindKeyFrom(std::basic_string_view<Char> text, std::size_t lineStart,
+                            std::basic_string_view<Char> key) {
+    KeySearch<Char> search;
+    for (search.resumeAt = lineStart; search.resumeAt < text.size();) {
+        const Line line = LineAt(text, search.resumeAt);
+        const std::basic_string_view<Char> content = Content(text, line);
+        if (HeaderName(content)) {
+            search.sectionEnded = true;
+            return search;
+        }
+        if (const auto valueStart = KeyLineValueStart(content, key)) {
+            search.value = ValueOf(text, line, line.begin + *valueStart);
+            return search;
+        }
+        search.resumeAt = line.next;
+    }
+    return search;
 }
 
 template <class Char>
@@ -345,6 +434,11 @@ WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> sectio
 
 #define INI_TEXT_INSTANTIATE(Char)                                                                 \
     template std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char>);                \
+    template std::size_t FindSectionFrom(std::basic_string_view<Char>, std::size_t,                \
+                                         std::basic_string_view<Char>);                            \
+    template std::size_t NextLineStart(std::basic_string_view<Char>, std::size_t);                 \
+    template KeySearch<Char> FindKeyFrom(std::basic_string_view<Char>, std::size_t,                \
+                                         std::basic_string_view<Char>);                            \
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
     template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \

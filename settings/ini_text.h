@@ -37,6 +37,32 @@ std::basic_string<Char>
 WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
           std::basic_string_view<Char> key, std::basic_string_view<Char> value);
 
+// Text that arrives a piece at a time is searched with the three functions below, each
+// given only whole lines (a text that ends at a line ending or at the file's end), so that
+// every line is judged as the whole file would judge it.
+
+// Line start of the first header naming `section` (trimmed) whose '[' stands at or after
+// `from`, or npos.
+template <class Char>
+std::size_t FindSectionFrom(std::basic_string_view<Char> text, std::size_t from,
+                            std::basic_string_view<Char> section);
+
+// Start of the line after the one that starts at `lineStart`, or text.size() at the end.
+template <class Char>
+std::size_t NextLineStart(std::basic_string_view<Char> text, std::size_t lineStart);
+
+// What a section's lines from `lineStart` to the end of the text tell of a key.
+template <class Char> struct KeySearch {
+    std::optional<std::basic_string<Char>> value; // as FindValue gives it, once found
+    bool sectionEnded = false;                    // a header came first: the key is missing
+    std::size_t resumeAt = 0;                     // the first line not searched
+};
+
+// Searches the lines of a section from `lineStart` on for `key` (trimmed).
+template <class Char>
+KeySearch<Char> FindKeyFrom(std::basic_string_view<Char> text, std::size_t lineStart,
+                            std::basic_string_view<Char> key);
+
 // The section or key name as the caller means it: blanks around it do not count.
 template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text);
 

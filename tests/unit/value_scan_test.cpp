@@ -1,0 +1,189 @@
+// A value read while the file's bytes arrive must be the value found in the whole file,
+// wherever the pieces happen to end: inside a header, between the CR and LF of a line
+// ending, inside the key line, or in a UTF-16LE file.
+#include "ini_test_util.h"
+#include "settings/file_read.h"
+#include "settings/ini_document.h"
+#include "settings/ini_file.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using test_support::TempDir;
+using test_support::WriteFile;
+
+constexpr std::size_t kMaxBytes = 6;
+
+// Lines that the rules tell apart, and bits of lines, mixed at random into whole files.
+const std::string kLines[] = {
+    "[Veltrane]",
+    " \t[ veltrane ]x",
+    "\v[VELTRANE",
+    "[Velt\0rane]"s,
+    "[Veltrane2]",
+    "[Other]",
+    "[V",
+    "[]",
+    "x[Veltrane]",
+    "[2nd]",
+    "[ 2ND ]",
+    "[2",
+    "VATRate=20",
+    " vatrate = ' 7 ' ",
+    ";VATRate=1",
+    "#VATRate=2",
+    "VATRate",
+    "VAT\0Rate=3"s,
+    "VATRate=\"long value\"",
+    "VATRate=4\0junk"s,
+    "Other=5",
+    "",
+    "Filler=" + std::string(60, 'f'),
+};
+const std::string kEndings[] = {"\r\n", "\r\n", "\n", "\r"};
+const std::string kBits[] = {"\0"s, " ", "\v", "=", "[", "]", "\xFF\xFE", "\r", "\n"};
+
+std::string RandomText(std::mt19937& random) {
+    std::string text;
+    for (std::size_t lines = random() % 30; lines > 0; --lines) {
+        text += kLines[random() % std::size(kLines)];
+        if (random() % 8 == 0)
+            text += kBits[random() % std::size(kBits)];
+        text += kEndings[random() % std::size(kEndings)];
+    }
+    return text;
+}
+
+// Feeds `file` to a scan as a reader would: pieces of `pieceSize` bytes (random sizes up to
+// 16 where 0), dropping what the scan has searched.
+std::optional<std::string> ScanInPieces(std::string_view file, std::string_view section,
+                                        std::size_t pieceSize, std::mt19937& random) {
+    ini_document::ValueScan scan(section, " VATRate ", kMaxBytes);
+    std::string window;
+    std::size_t read = 0;
+    for (;;) {
+        const std::size_t piece = pieceSize != 0 ? pieceSize : 1 + random() % 16;
+        window.append(file.substr(read, piece));
+        read = std::min(file.size(), read + piece);
+        if (scan.Advance(window, read == file.size()))
+            return scan.Value();
+        window.erase(0, scan.Searched());
+    }
+}
+
+TEST(ValueScan, FindsWhatTheWholeFileHoldsWhereverThePiecesEnd) {
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 4000; ++round) {
+        const std::string text = RandomText(random);
+        const std::string file = round % 4 == 3 ? Utf16LeFile(text) : text;
+        const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
+        const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
+        for (const std::size_t pieceSize : {1u, 2u, 3u, 5u, 64u, 65u, 4096u, 0u}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", pieces of " << pieceSize);
+            ASSERT_EQ(ScanInPieces(file, section, pieceSize, random), expected);
+        }
+    }
+}
+
+// Headers are hunted 64 bytes at a time: each rule about them must hold wherever in a block
+// the '[' falls, and with text after it.
+TEST(ValueScan, JudgesHeadersAtEveryPlaceInABlock) {
+    const struct {
+        std::string header;
+        bool names;
+    } kHeaders[] = {
+        {"[Veltrane]", true},     {" \t\v[Veltrane]", true}, {"[ \tVeltrane ]", true},
+        {"[vELTRANE]", true},     {"[Veltrane", true},       {"[Veltrane] x", true},
+        {"[Velt rane]", false},   {"[Veltrane2]", false},    {"x[Veltrane]", false},
+        {"[Velt\0rane]"s, false}, {"[\rVeltrane]", false},   {"[Veltran]", false},
+    };
+    for (const auto& row : kHeaders) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            SCOPED_TRACE(testing::Message() << row.header << " at " << offset);
+            const std::string file = "[Other]\r\nA=1\r\n;" + std::string(offset, 'c') + "\r\n" +
+                                     row.header + "\r\nVATRate=20\r\n" + std::string(70, ';');
+            EXPECT_EQ(ini_document::FindValue(file, "Veltrane", "VATRate", kMaxBytes),
+                      row.names ? std::optional<std::string>("20") : std::nullopt);
+        }
+    }
+}
+
+// Reads `path` through a window, dropping what `toDrop` says, and gives every byte read.
+template <class ToDrop>
+std::string ReadThroughWindow(const std::string& path, std::size_t chunkBytes, ToDrop toDrop) {
+    const UniqueFd fd = file_read::OpenForReading(path);
+    std::optional<file_read::FileWindow> window =
+        file_read::FileWindow::Start(fd.Get(), chunkBytes);
+    std::string seen;
+    while (window->ReadMore() && !window->AtEnd()) {
+        const std::size_t drop = toDrop(window->Bytes().size());
+        seen.append(window->Bytes().substr(0, drop));
+        window->Drop(drop);
+    }
+    return seen.append(window->Bytes());
+}
+
+TEST(FileWindow, KeepsEveryByteNotDropped) {
+    const TempDir dir;
+    std::mt19937 random(7);
+    std::string file;
+    for (int i = 0; i < 5000; ++i)
+        file += static_cast<char>(random());
+    WriteFile(dir.File("bytes"), file);
+    for (const std::size_t chunk : {1u, 7u, 64u, 1000u, 1u << 20}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(
+            ReadThroughWindow(dir.File("bytes"), chunk, [](std::size_t) { return std::size_t{0}; }),
+            file);
+        EXPECT_EQ(ReadThroughWindow(dir.File("bytes"), chunk, [](std::size_t n) { return n; }),
+                  file);
+        EXPECT_EQ(ReadThroughWindow(dir.File("bytes"), chunk, [](std::size_t n) { return n / 3; }),
+                  file);
+        EXPECT_EQ(ReadThroughWindow(dir.File("bytes"), chunk,
+                                    [](std::size_t n) { return n > 0 ? n - 1 : std::size_t{0}; }),
+                  file);
+    }
+}
+
+TEST(FileWindow, StartsOnRegularFilesOnly) {
+    const TempDir dir;
+    const UniqueFd directory = file_read::OpenForReading(dir.Path());
+    ASSERT_TRUE(directory);
+    EXPECT_FALSE(file_read::FileWindow::Start(directory.Get(), 4096));
+}
+
+// Large files whose pieces end all over the section: the read through TIniFile and the
+// search of the whole file agree.
+std::string Filler(std::size_t size, std::string_view eol) {
+    std::string text;
+    for (unsigned n = 0; text.size() < size; ++n)
+        text += "[Ledger" + std::to_string(n) + "]" + std::string(eol) +
+                "Key=" + std::to_string(n) + std::string(eol);
+    return text;
+}
+
+TEST(ReadString, AgreesWithTheWholeFileOnLargeFiles) {
+    const std::string longLine(700 << 10, 'x');
+    const std::string cases[] = {
+        Filler(3 << 20, "\r\n") + "[Veltrane]\r\nA=1\r\nVATRate=20\r\n[Next]\r\n",
+        Filler(3 << 20, "\r") + "[Veltrane]\rVATRate=20\r",
+        Filler(3 << 20, "\n") + "[Veltrane]\n" + Filler(1 << 20, "\n"),
+        longLine + "\n[Veltrane]\nVATRate=" + longLine + "\n",
+        "[Veltrane]\n" + longLine + "\nVATRate=21",
+        Utf16LeFile(Filler(1 << 20, "\r\n") + "[Veltrane]\r\nVATRate=22\r\n"),
+    };
+    const TempDir dir;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        WriteFile(dir.File("veltrane.vlt"), cases[i]);
+        const auto whole =
+            ini_document::FindValue(cases[i], "Veltrane", "VATRate", TIniFile::kMaxValueLength);
+        EXPECT_EQ(TIniFile(dir.File("veltrane.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
+                  whole.value_or("17.5"));
+    }
+}
+
+} // namespace
