@@ -57,13 +57,27 @@ struct Line {
     bool HasLineEnd() const { return next != end; }
 };
 
+// The first CR or LF at or after `from`, or npos. Both are looked for in windows that
+// double in size: a file that uses only one of them must not send every line's search for
+// the other to the end of the text, which would make reading a section quadratic.
+template <class Char> std::size_t FindLineEnd(std::basic_string_view<Char> text, std::size_t from) {
+    for (std::size_t window = 256; from < text.size(); window *= 2) {
+        const std::basic_string_view<Char> part =
+            text.substr(0, std::min(text.size(), from + window));
+        const std::size_t lf = FindUnit(part, Char('\n'), from);
+        const std::size_t cr =
+            FindUnit(part.substr(0, std::min(lf, part.size())), Char('\r'), from);
+        if (lf != npos || cr != npos)
+            return std::min(lf, cr);
+        from = part.size();
+    }
+    return npos;
+}
+
 template <class Char> Line LineAt(std::basic_string_view<Char> text, std::size_t begin) {
     Line line;
     line.begin = begin;
-    std::size_t end = FindUnit(text, Char('\n'), begin);
-    const std::size_t cr =
-        FindUnit(text.substr(0, end == npos ? text.size() : end), Char('\r'), begin);
-    end = std::min({end, cr, text.size()});
+    const std::size_t end = std::min(FindLineEnd(text, begin), text.size());
     line.end = end;
     line.next = end;
     if (end < text.size())

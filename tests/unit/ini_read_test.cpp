@@ -155,3 +155,33 @@ TEST_F(IniRead, GivesTheDefaultForAFileWeMayNotRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A section of many short lines with the rate last. A scan that looked for one kind of
+// line ending past the other would cross the rest of the file on every line and never end.
+std::string LargeSection(const std::string& eol) {
+    const std::string line = "Key=1" + eol;
+    std::string text = "[Veltrane]" + eol;
+    text.reserve(text.size() + 1000000 * line.size() + 16);
+    for (int i = 0; i < 1000000; ++i)
+        text += line;
+    return text + "VATRate=20" + eol;
+}
+
+TEST(IniLargeSections, ReadAndWriteInLinearTimeWhateverTheLineEnding) {
+    const TempDir dir;
+    const std::string path = dir.File("veltrane.vlt");
+    for (const std::string eol : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(eol == "\r" ? "cr" : eol == "\n" ? "lf" : "crlf");
+        WriteFile(path, LargeSection(eol));
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Veltrane", "VATRate", "17.5"), "20");
+        ini.WriteString("Veltrane", "VATRate", "21");
+        EXPECT_EQ(ini.ReadString("Veltrane", "VATRate", "17.5"), "21");
+        ini.WriteString("Veltrane", "Added", "1");
+        EXPECT_EQ(ini.ReadString("Veltrane", "Added", ""), "1");
+    }
+}
+
+} // namespace
