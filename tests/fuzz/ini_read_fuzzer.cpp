@@ -1,11 +1,14 @@
 // Any bytes read as a settings file: no crash, no read out of bounds (the sanitizers
-// watch), and every value found within what the profile API could hand back.
+// watch), every value found within what the profile API could hand back, and the same
+// value found whether the file is searched whole or as it arrives.
 #include "fuzz_names.h"
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
 #include "settings/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,6 +33,33 @@ void CheckValues(std::string_view file) {
     }
 }
 
+// What a search of the bytes as they arrive, `piece` bytes at a time, finds; each piece
+// is handed over with the bytes the search has not yet done with, as a reader's window.
+std::optional<std::string> ScanInPieces(std::string_view file, const fuzz_names::Entry& entry,
+                                        std::size_t piece) {
+    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength);
+    std::size_t kept = 0;
+    for (std::size_t arrived = std::min(piece, file.size());;
+         arrived = std::min(arrived + piece, file.size())) {
+        if (scan.Advance(file.substr(kept, arrived - kept), arrived == file.size()))
+            return scan.Value();
+        Require(arrived < file.size(), "the scan knows the value at the file's end");
+        Require(scan.Searched() <= arrived - kept, "the scan searched only what it was given");
+        kept += scan.Searched();
+    }
+}
+
+// Reading the file as it arrives, in pieces of any size, finds what reading it whole finds.
+void CheckPieces(std::string_view file) {
+    const std::size_t piece = 1 + file.size() % 61;
+    for (const auto& entry : fuzz_names::kEntries) {
+        const auto whole =
+            ini_document::FindValue(file, entry.section, entry.key, TIniFile::kMaxValueLength);
+        Require(ScanInPieces(file, entry, piece) == whole, "a scan in pieces finds the same");
+        Require(ScanInPieces(file, entry, 4096) == whole, "a scan in large pieces finds the same");
+    }
+}
+
 // Conversions never fail and settle after one pass; a cut never splits a character.
 void CheckConversions(std::string_view bytes) {
     const std::string once = text_encoding::Utf16ToUtf8(text_encoding::Utf8ToUtf16(bytes));
@@ -47,6 +77,7 @@ void CheckConversions(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckValues(bytes);
+    CheckPieces(bytes);
     CheckConversions(bytes);
     return 0;
 }
