@@ -5,6 +5,7 @@
 #include "settings/exception.h"
 #include "settings/file_system.h"
 #include "ui/application_icon.h"
+#include "ui/handler_errors.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ TApplication::TApplication(int& argc, char** argv)
     // and the classic style draws them so.
     setStyle(QStringLiteral("Windows"));
     setWindowIcon(application_icon::ApplicationIcon());
+    handler_errors::SetErrorHandler([this](std::exception_ptr error) { HandleException(error); });
+}
+
+TApplication::~TApplication() {
+    handler_errors::SetErrorHandler(nullptr);
 }
 
 void TApplication::ShowException(const Exception& error) const {

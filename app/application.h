@@ -13,6 +13,9 @@ class Exception;
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
     // The executable's name as the error boxes show it in their caption.
     const QString& Title() const { return title_; }
@@ -24,6 +27,8 @@ public:
     // of ours (not a std::exception) shows as an empty box.
     void HandleException(std::exception_ptr error) const;
 
+    // The last line of the common error handler, for errors that escape event handling
+    // outside the window's own handlers (those report theirs without unwinding into Qt).
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "settings/file_system.h"
 #include "settings/settings_session.h"
+#include "ui/handler_errors.h"
 #include "ui/settings_file_dialog.h"
 #include "ui/text_bytes.h"
 #include "ui/window_font.h"
@@ -51,21 +52,24 @@ TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* pare
 }
 
 void TFormVATRateChange::FormCreate() {
-    settings_session::DiscoverSettingsFile(*this, SettingsFile, executablePath_);
+    handler_errors::Run(
+        [&] { settings_session::DiscoverSettingsFile(*this, SettingsFile, executablePath_); });
 }
 
 void TFormVATRateChange::ButtonUpdateClick() {
-    settings_session::UpdateRate(*this, SettingsFile);
+    handler_errors::Run([&] { settings_session::UpdateRate(*this, SettingsFile); });
 }
 
 void TFormVATRateChange::FormShow() {
-    EditRate->setFocus();
+    handler_errors::Run([&] { EditRate->setFocus(); });
 }
 
 void TFormVATRateChange::ButtonPickFileClick() {
-    if (!ExecuteOpenDialog())
-        return;
-    LoadSettingsFile(OpenDialogFileName());
+    handler_errors::Run([&] {
+        if (!ExecuteOpenDialog())
+            return;
+        LoadSettingsFile(OpenDialogFileName());
+    });
 }
 
 bool TFormVATRateChange::LoadSettingsFile(std::string candidate) {
