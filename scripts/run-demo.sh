@@ -40,6 +40,11 @@ cleanup() {
 }
 trap cleanup EXIT
 x11_start_xvfb
+# A headless session often has no runtime directory, and Qt warns on every start without one.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    export XDG_RUNTIME_DIR="$demo/runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 (cd "$demo" && exec ./vat-rate-updater) &
 program_pid=$!
 window="$(x11_wait_window '^VAT Rate Updater$' 30)"
