@@ -6,6 +6,8 @@
 // Prints: mapped_ms=... shown_ms=... max_rss_kb=... exit=...
 // "Shown" is the first moment the window's pixels are no longer the black of the root
 // window (run the X server with -br), i.e. the program has painted it.
+#include "x11_close_request.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
@@ -76,14 +78,7 @@ bool WaitForPaint(Display* display, Window window, double seconds) {
 }
 
 void AskToClose(Display* display, Window window) {
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &message);
+    RequestClose(display, window);
     XFlush(display);
 }
 

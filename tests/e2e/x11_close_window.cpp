@@ -3,6 +3,8 @@
 // can only destroy a window or kill its client, which is not how a user closes a program.
 //
 // Usage: x11-close-window WINDOW-ID
+#include "x11_close_request.h"
+
 #include <X11/Xlib.h>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(display, window, False, NoEventMask, &message);
+    const Status sent = RequestClose(display, window);
     XSync(display, False);
     XCloseDisplay(display);
     return sent ? 0 : 1;
