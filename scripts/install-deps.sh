@@ -14,5 +14,5 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [[ "$(id -u)" -eq 0 ]] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}"
+$sudo apt-get update -qq -o DPkg::Lock::Timeout=900
+$sudo apt-get install -y -qq -o DPkg::Lock::Timeout=900 "${missing[@]}"

@@ -2,9 +2,9 @@
 // watch), every value found within what the profile API could hand back, and the same
 // value found whether the file is searched whole or as it arrives.
 #include "fuzz_names.h"
-#include "settings/ini_document.h"
+#include "settings/common/ini_document.h"
+#include "settings/common/text_encoding.h"
 #include "settings/ini_file.h"
-#include "settings/text_encoding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,9 +5,9 @@
 // Input: one byte choosing the entry, the value up to the first LF, then the file.
 #include "fuzz_names.h"
 #include "lossless_check.h"
-#include "settings/ini_document.h"
+#include "settings/common/ini_document.h"
+#include "settings/common/text_encoding.h"
 #include "settings/ini_file.h"
-#include "settings/text_encoding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The application shell: the error display's text and box, the common error handler that
 // catches what escapes an event handler, and the application title.
-#include "app/application_title.h"
+#include "app/qt/application_title.h"
 #include "gui_test_support.h"
 #include "settings/exception.h"
 #include "settings/ini_file.h"

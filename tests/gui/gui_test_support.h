@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/application.h"
-#include "app/error_display.h"
+#include "app/qt/application.h"
+#include "app/qt/error_display.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "main_window_fixture.h"
 
-#include "ui/settings_file_dialog.h"
-#include "ui/text_bytes.h"
+#include "ui/qt/settings_file_dialog.h"
+#include "ui/qt/text_bytes.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/form_vat_rate_change.h"
+#include "ui/qt/form_vat_rate_change.h"
 
 #include <QLabel>
 #include <QLineEdit>

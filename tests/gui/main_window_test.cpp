@@ -2,7 +2,7 @@
 // outcomes, the keyboard, and Pick File (with the dialog's answer scripted).
 #include "gui_test_support.h"
 #include "main_window_fixture.h"
-#include "ui/settings_file_dialog.h"
+#include "ui/qt/settings_file_dialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The settings-file dialog itself: how it is set up, which files it lists, and what a
 // confirmed or cancelled run gives back.
 #include "gui_test_support.h"
-#include "ui/settings_file_dialog.h"
+#include "ui/qt/settings_file_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // that fit their boxes, and labels that show every character as it is.
 #include "gui_test_support.h"
 #include "main_window_fixture.h"
-#include "ui/text_bytes.h"
+#include "ui/qt/text_bytes.h"
 
 #include <QDir>
 #include <QFontInfo>

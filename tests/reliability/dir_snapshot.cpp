@@ -1,6 +1,6 @@
 #include "dir_snapshot.h"
 
-#include "settings/file_replace.h"
+#include "settings/common/file_replace.h"
 #include "temp_dir.h"
 
 #include <filesystem>

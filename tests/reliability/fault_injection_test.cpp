@@ -5,7 +5,7 @@
 #include "dir_snapshot.h"
 #include "fault_shim.h"
 #include "figures.h"
-#include "settings/file_replace.h"
+#include "settings/common/file_replace.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 #include "writer_process.h"

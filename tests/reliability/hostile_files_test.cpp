@@ -4,7 +4,7 @@
 // untouched. Files of many megabytes are in large_files_test.cpp.
 #include "figures.h"
 #include "hostile_check.h"
-#include "settings/text_encoding.h"
+#include "settings/common/text_encoding.h"
 
 #include <gtest/gtest.h>
 #include <random>

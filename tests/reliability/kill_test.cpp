@@ -2,7 +2,7 @@
 // several megabytes, hundreds of times: each time the file must hold the old rate or the
 // new one with every other byte intact, and the next write must leave no debris.
 #include "figures.h"
-#include "settings/file_replace.h"
+#include "settings/common/file_replace.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 #include "writer_process.h"

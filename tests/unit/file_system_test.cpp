@@ -1,4 +1,4 @@
-#include "settings/file_system.h"
+#include "settings/common/file_system.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/text_encoding.h"
+#include "settings/common/text_encoding.h"
 
 #include <string>
 #include <string_view>

@@ -2,9 +2,9 @@
 // wherever the pieces happen to end: inside a header, between the CR and LF of a line
 // ending, inside the key line, or in a UTF-16LE file.
 #include "ini_test_util.h"
-#include "settings/file_read.h"
-#include "settings/ini_document.h"
+#include "settings/common/ini_document.h"
 #include "settings/ini_file.h"
+#include "settings/posix/file_read.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

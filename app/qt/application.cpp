@@ -1,11 +1,11 @@
-#include "app/application.h"
+#include "app/qt/application.h"
 
-#include "app/application_title.h"
-#include "app/error_display.h"
+#include "app/qt/application_title.h"
+#include "app/qt/error_display.h"
+#include "settings/common/file_system.h"
 #include "settings/exception.h"
-#include "settings/file_system.h"
-#include "ui/application_icon.h"
-#include "ui/handler_errors.h"
+#include "ui/qt/application_icon.h"
+#include "ui/qt/handler_errors.h"
 
 #include <optional>
 #include <string>

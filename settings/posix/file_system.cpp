@@ -1,4 +1,4 @@
-#include "settings/file_system.h"
+#include "settings/common/file_system.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include "settings/file_read.h"
+#include "settings/posix/file_read.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ui/handler_errors.h"
+#include "ui/qt/handler_errors.h"
 
 namespace handler_errors {
 namespace {

@@ -1,9 +1,9 @@
-#include "settings/file_replace.h"
+#include "settings/common/file_replace.h"
 
-#include "settings/file_read.h"
-#include "settings/file_system.h"
-#include "settings/temp_file.h"
-#include "settings/unique_fd.h"
+#include "settings/common/file_system.h"
+#include "settings/posix/file_read.h"
+#include "settings/posix/temp_file.h"
+#include "settings/posix/unique_fd.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "settings/ini_document.h"
+#include "settings/common/ini_document.h"
 
-#include "settings/ini_text.h"
-#include "settings/text_encoding.h"
+#include "settings/common/ini_text.h"
+#include "settings/common/text_encoding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/byte_change.h"
+#include "settings/common/byte_change.h"
 
 #include <functional>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "ui/form_vat_rate_change.h"
+#include "ui/qt/form_vat_rate_change.h"
 
-#include "settings/file_system.h"
+#include "settings/common/file_system.h"
 #include "settings/settings_session.h"
-#include "ui/handler_errors.h"
-#include "ui/settings_file_dialog.h"
-#include "ui/text_bytes.h"
-#include "ui/window_font.h"
+#include "ui/qt/handler_errors.h"
+#include "ui/qt/settings_file_dialog.h"
+#include "ui/qt/text_bytes.h"
+#include "ui/qt/window_font.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

@@ -1,7 +1,7 @@
-#include "settings/temp_file.h"
+#include "settings/posix/temp_file.h"
 
-#include "settings/file_replace.h"
-#include "settings/file_system.h"
+#include "settings/common/file_replace.h"
+#include "settings/common/file_system.h"
 
 #include <array>
 #include <cstdio>

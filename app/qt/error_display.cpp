@@ -1,6 +1,6 @@
-#include "app/error_display.h"
+#include "app/qt/error_display.h"
 
-#include "ui/text_bytes.h"
+#include "ui/qt/text_bytes.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The entry routine: creates the window, shows it and runs until it is closed. The program
 // ignores its command line and exits with code 0 on every path.
-#include "app/application.h"
+#include "app/qt/application.h"
 #include "settings/exception.h"
-#include "ui/form_vat_rate_change.h"
+#include "ui/qt/form_vat_rate_change.h"
 
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);

@@ -1,7 +1,7 @@
 #include "settings/settings_session.h"
 
-#include "settings/file_system.h"
-#include "settings/ini_file.h"
+#include "settings/common/file_system.h"
+#include "settings/rate_file.h"
 #include "settings/settings_texts.h"
 
 #include <optional>
@@ -40,8 +40,7 @@ bool LoadSettingsFile(SettingsView& view, std::string& settingsFile, std::string
     settingsFile = *onDisk;
     view.SetStatusText(Report(kFoundBefore, settingsFile, kFoundAfter));
     view.SetUpdateEnabled(true);
-    const TIniFile ini(settingsFile);
-    view.SetRateText(ini.ReadString(kSection, kRateKey, kDefaultRate));
+    view.SetRateText(rate_file::ReadRate(settingsFile));
     return true;
 }
 
@@ -52,10 +51,8 @@ void PickSettingsFile(SettingsView& view, std::string& settingsFile) {
 }
 
 void UpdateRate(SettingsView& view, const std::string& settingsFile) {
-    TIniFile ini(settingsFile);
-    ini.WriteString(kSection, kRateKey, view.RateText());
-    const std::string readBack = ini.ReadString(kSection, kRateKey, "");
-    view.SetStatusText(std::string(readBack == view.RateText() ? kUpdateSucceeded : kUpdateFailed));
+    const bool cameBack = rate_file::WriteRate(settingsFile, view.RateText());
+    view.SetStatusText(std::string(cameBack ? kUpdateSucceeded : kUpdateFailed));
 }
 
 } // namespace settings_session

@@ -1,4 +1,4 @@
-#include "settings/text_encoding.h"
+#include "settings/common/text_encoding.h"
 
 namespace text_encoding {
 namespace {

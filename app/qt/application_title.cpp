@@ -1,6 +1,6 @@
-#include "app/application_title.h"
+#include "app/qt/application_title.h"
 
-#include "ui/text_bytes.h"
+#include "ui/qt/text_bytes.h"
 
 namespace application_title {
 namespace {

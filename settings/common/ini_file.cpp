@@ -1,8 +1,8 @@
 #include "settings/ini_file.h"
 
-#include "settings/file_read.h"
-#include "settings/file_replace.h"
-#include "settings/ini_document.h"
+#include "settings/common/file_replace.h"
+#include "settings/common/ini_document.h"
+#include "settings/common/stored_value.h"
 
 #include <system_error>
 
@@ -24,28 +24,6 @@ const char* UnwritableReason(std::string_view text) {
     return nullptr;
 }
 
-// Large enough that the read calls cost little beside the copying, small enough that the
-// bytes read stay in the processor's cache while they are searched.
-constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
-
-// The stored value, read only as far into the file as it takes to know it; nullopt where
-// the file cannot be read or holds no such value.
-std::optional<std::string> ReadStoredValue(const std::string& fileName, std::string_view section,
-                                           std::string_view key) {
-    const UniqueFd fd = file_read::OpenForReading(fileName);
-    std::optional<file_read::FileWindow> window;
-    if (!fd || !(window = file_read::FileWindow::Start(fd.Get(), kChunkBytes)))
-        return std::nullopt;
-    ini_document::ValueScan scan(section, key, TIniFile::kMaxValueLength);
-    for (;;) {
-        if (!window->ReadMore())
-            return std::nullopt;
-        if (scan.Advance(window->Bytes(), window->AtEnd()))
-            return scan.Value();
-        window->Drop(scan.Searched());
-    }
-}
-
 void RefuseUnwritable(const std::string& fileName, std::string_view what, std::string_view text) {
     if (const char* reason = UnwritableReason(text))
         throw EIniFileException("Unable to write to " + fileName + ": the " + std::string(what) +
@@ -58,7 +36,7 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    if (auto value = ReadStoredValue(fileName_, section, key))
+    if (auto value = stored_value::Read(fileName_, section, key, kMaxValueLength))
         return std::move(*value);
     return std::string(WithoutTrailingSpaces(defaultValue).substr(0, kMaxValueLength));
 }

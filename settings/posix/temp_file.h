@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/unique_fd.h"
+#include "settings/posix/unique_fd.h"
 
 #include <cerrno>
 #include <initializer_list>

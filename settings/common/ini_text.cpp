@@ -1,4 +1,4 @@
-#include "settings/ini_text.h"
+#include "settings/common/ini_text.h"
 
 #include <algorithm>
 #include <bit>

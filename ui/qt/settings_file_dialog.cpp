@@ -1,4 +1,4 @@
-#include "ui/settings_file_dialog.h"
+#include "ui/qt/settings_file_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>

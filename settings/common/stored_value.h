@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reading one value out of a settings file, as the platform's file calls allow.
+namespace stored_value {
+
+// The value of `key` in `section` of the file at `fileName`, as the profile API reads it
+// (cut to `maxBytes`), read only as far into the file as it takes to know it; nullopt where
+// the file cannot be read or holds no such value.
+std::optional<std::string> Read(const std::string& fileName, std::string_view section,
+                                std::string_view key, std::size_t maxBytes);
+
+} // namespace stored_value
