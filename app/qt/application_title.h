@@ -5,9 +5,10 @@
 
 namespace application_title {
 
-// The application's title from its executable's path: the file name after the last '/',
-// cut at its first '.', every character after the first in lower case and the first as it
-// is. So "/opt/vat-rate-updater" gives "Vat-rate-updater" and "Rate.Tool.bin" gives "Rate".
+// The application's title from its executable's path, by the rule of
+// app/common/application_title.h with '/' as the separator and Qt's lower casing, which
+// knows every alphabet. So "/opt/vat-rate-updater" gives "vat-rate-updater" (the first
+// character keeps its case) and "Rate.Tool.bin" gives "Rate".
 QString FromExecutablePath(std::string_view executablePath);
 
 } // namespace application_title

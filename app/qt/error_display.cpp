@@ -24,12 +24,6 @@ void ShowBox(const QString& caption, const QString& text) {
 
 } // namespace
 
-std::string WithFinalPeriod(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message.push_back('.');
-    return message;
-}
-
 void Show(const QString& title, const std::string& message) {
     const QString text = text_bytes::ToText(WithFinalPeriod(message));
     if (CurrentPresenter()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/error_message.h"
+
 #include <QString>
 #include <functional>
 #include <string>
@@ -7,11 +9,8 @@
 // The box in which the program shows an error to the user.
 namespace error_display {
 
-// The message as the box shows it: a "." is added where the message is not empty and its
-// last byte, read as unsigned, lies above "." itself (0x2E). So a message that ends in a
-// letter, a digit, "?" or ":" gains one, and one that ends in ".", "!", ")" or a space
-// does not.
-std::string WithFinalPeriod(std::string message);
+// The message as the box shows it, by the final-period rule that both front ends share.
+using error_message::WithFinalPeriod;
 
 // Shows `message` (with the final-period rule) in a box with the error icon and one OK
 // button, modal to the whole application and captioned `title`; returns once it is closed.
