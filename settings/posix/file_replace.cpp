@@ -99,7 +99,10 @@ void RewriteInPlace(int fd, std::string_view current, const ByteChange& change) 
         Retry([&] { return fsync(fd); }, "fsync");
     } catch (...) {
         temp_file::WriteAt(fd, {current.substr(change.offset)}, change.offset, std::nothrow);
-        (void)ftruncate(fd, static_cast<off_t>(current.size()));
+        // Best effort: the failure being rethrown is what the caller must hear about. (A
+        // void cast does not silence glibc's warn_unused_result under _FORTIFY_SOURCE.)
+        if (ftruncate(fd, static_cast<off_t>(current.size())) != 0) {
+        }
         (void)fsync(fd);
         throw;
     }
