@@ -17,6 +17,9 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRU_WER
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The Debian package, built, installed with apt, used and removed again.
+tests/package/package_test.sh
+
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVRU_WERROR=ON -DVRU_SANITIZE=ON \
       -DVRU_BUILD_GUI=OFF -DVRU_BUILD_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, installs it with apt as an administrator
+# would, uses what it installed, and removes it again so that the machine is left as it was.
+# Needs root (as in CI) or password-less sudo; skips, saying why, without them.
+#
+# Usage: tests/package/package_test.sh
+set -euo pipefail
+shopt -s inherit_errexit
+cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/lib/x11.sh
+source scripts/lib/x11.sh
+
+readonly package="vat-rate-updater"
+readonly app_id="org.example.VatRateUpdater"
+sudo=()
+if [[ "$(id -u)" -ne 0 ]]; then
+    if ! sudo -n true 2>/dev/null; then
+        echo "SKIPPED: installing a package needs root or password-less sudo"
+        exit 0
+    fi
+    sudo=(sudo -n)
+fi
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+is_installed() {
+    [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" == "install ok installed" ]]
+}
+
+# The programs the package must hold: the command-line companion once its sources are here.
+programs=(vat-rate-updater)
+[[ -f cli/CMakeLists.txt ]] && programs+=(vat-rate)
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vru-package-XXXXXX")"
+chmod 755 "$work"
+installed_here=""
+app_pid=""
+cleanup() {
+    if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
+    x11_stop_xvfb
+    if [[ -n "$installed_here" ]] && is_installed; then
+        "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Errors and warnings fail; what lintian reports below that is shown for information. The
+# overrides the package carries are explained in the README.
+check_lintian() {
+    local deb="$1" report
+    if ! report="$(lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1)"; then
+        echo "$report" >&2
+        fail "lintian reports errors or warnings"
+    fi
+    report="$(grep -v 'running with root privileges' <<<"$report" || true)"
+    if [[ -n "$report" ]]; then echo "lintian notes: $report"; fi
+}
+
+check_installed_files() {
+    local program size path
+    local files=(/usr/share/applications/vat-rate-updater.desktop
+                 "/usr/share/metainfo/$app_id.metainfo.xml"
+                 "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.Debian.gz")
+    for size in 16 32 48 64; do
+        files+=("/usr/share/icons/hicolor/${size}x$size/apps/vat-rate-updater.png")
+    done
+    for program in "${programs[@]}"; do
+        [[ -x "/usr/bin/$program" ]] || fail "/usr/bin/$program is not installed"
+        [[ "$(man -w "$program")" == "/usr/share/man/man1/$program.1.gz" ]] ||
+            fail "no manual page for $program"
+    done
+    for path in "${files[@]}"; do
+        [[ -s "$path" ]] || fail "$path is not installed"
+    done
+    desktop-file-validate /usr/share/applications/vat-rate-updater.desktop
+    appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+        fail "the installed AppStream metadata does not validate"
+    local depends
+    depends="$(dpkg-query -W -f='${Depends}' "$package")"
+    [[ "$depends" == *libqt6widgets6* && "$depends" == *fonts-liberation* ]] ||
+        fail "the package depends on: $depends"
+}
+
+# The installed command on a folder, as an administrator runs it.
+check_command() {
+    local folder="$work/veltrane"
+    mkdir -m 755 "$folder"
+    printf '[Veltrane]\r\nVATRate=17.5\r\nOther=kept\r\n' >"$folder/veltrane.vlt"
+    [[ "$(vat-rate get "$folder")" == "17.5" ]] || fail "vat-rate get did not print 17.5"
+    vat-rate set 20 "$folder" || fail "vat-rate set 20 exited with $?"
+    [[ "$(vat-rate get "$folder")" == "20" ]] || fail "vat-rate get did not print 20 after set"
+    [[ "$(cat "$folder/veltrane.vlt")" == $'[Veltrane]\r\nVATRate=20\r\nOther=kept\r' ]] ||
+        fail "vat-rate set changed more than the rate: $(od -c "$folder/veltrane.vlt")"
+    local status=0
+    mkdir "$work/empty"
+    vat-rate get "$work/empty" 2>/dev/null || status=$?
+    [[ "$status" -eq 2 ]] || fail "vat-rate get on a folder without a settings file exited $status"
+}
+
+# The installed window starts from the menu's command (no settings file beside
+# /usr/bin) and shows its window: its libraries and Qt's plugins are all found.
+check_window() {
+    x11_start_xvfb
+    (cd "$work" && exec vat-rate-updater) >"$work/window.log" 2>&1 &
+    app_pid=$!
+    x11_wait_window '^VAT Rate Updater$' 30 >/dev/null || fail "$(cat "$work/window.log")"
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+
+is_installed && fail "$package is already installed; this test installs and removes it"
+deb="$(realpath "$(scripts/package-deb.sh)")"
+check_lintian "$deb"
+installed_here=yes
+"${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 "$deb" >/dev/null
+check_installed_files
+if [[ " ${programs[*]} " == *" vat-rate "* ]]; then
+    check_command
+else
+    echo "vat-rate is not part of this tree yet: its checks are left out"
+fi
+check_window
+"${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
+if is_installed || [[ -e /usr/bin/vat-rate-updater || -e /usr/share/doc/$package ]]; then
+    fail "the package is not wholly removed"
+fi
+echo "Package test passed: $deb"
