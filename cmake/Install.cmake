@@ -22,8 +22,4 @@ if(VRU_BUILD_GUI)
     endforeach()
 endif()
 
-# The command-line companion, where it is part of the build.
-if(TARGET vat-rate)
-    install(TARGETS vat-rate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/cli/vat-rate.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+# The command-line companion installs itself and its manual page from cli/CMakeLists.txt.
