@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# End-to-end: the real vat-rate-updater.exe, copied into temporary folders, under Wine on a
+# virtual X server, driven with xdotool as a user drives it.
+# Usage: run_windows_program_test.sh PROGRAM.exe WINE-PREFIX-DIRECTORY
+# The prefix is created (with the fonts the window uses) if it does not exist yet, and
+# reused otherwise; its Wine server runs only while the tests do.
+set -euo pipefail
+shopt -s inherit_errexit
+program="$(realpath "$1")"
+prefix="$(realpath -m "$2")"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=scripts/lib/x11.sh
+source "$here/../../../scripts/lib/x11.sh"
+# shellcheck source=tests/e2e/windows/wine_session.sh
+source "$here/wine_session.sh"
+
+readonly main_window='^VAT Rate Updater$'
+# The error box's caption is the application title, from the executable's name.
+readonly error_box='^vat-rate-updater$'
+readonly open_dialog='^Open$'
+readonly rate_17_5=$'[Veltrane]\r\nVATRate=17.5\r\n'
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vru-wine-e2e-XXXXXX")"
+cleanup() {
+    wine_session_end
+    x11_stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Each test runs in a subshell of its own: its program, if still running, ends with it.
+app_pid=""
+window=""
+end_program() {
+    if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
+}
+
+# A fresh folder holding a copy of the program; prints its path.
+new_folder() {
+    local folder="$work/$1"
+    mkdir "$folder"
+    cp "$program" "$folder/vat-rate-updater.exe"
+    echo "$folder"
+}
+
+# Starts the program in FOLDER and waits until its main window is shown; sets app_pid and
+# window.
+start_program() {
+    local folder="$1"
+    (cd "$folder" && exec "$wine_loader" ./vat-rate-updater.exe) >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    window="$(x11_wait_window "$main_window" 30)"
+}
+
+# Gives WINDOW the keyboard (there is no window manager to do it) and presses KEYS.
+keys_to() {
+    local window="$1"
+    shift
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 50 "$@"
+}
+
+# Types TEXT into the rate box, which has the focus, and presses Enter.
+type_rate_and_enter() {
+    local window="$1" text="$2"
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 30 "$text"
+    xdotool key Return
+}
+
+# Closes the main window from the keyboard (Alt+F4, the close box's command) and expects
+# the program to end with exit code 0.
+close_and_expect_exit_0() {
+    keys_to "$1" alt+F4
+    x11_wait_exit "$app_pid" 30
+    app_pid=""
+    if [[ "$x11_exit_code" -ne 0 ]]; then
+        echo "exit code $x11_exit_code, expected 0" >&2
+        return 1
+    fi
+}
+
+expect_file() {
+    local path="$1" expected="$2" seconds="${3:-10}"
+    local deadline=$((SECONDS + seconds))
+    until [[ "$(cat "$path"; echo x)" == "${expected}x" ]]; do
+        if ((SECONDS > deadline)); then
+            echo "$path holds:" >&2
+            od -c "$path" | head -n 8 >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# The window's path of a file of ours: Wine shows the root folder as drive Z:.
+windows_path() {
+    echo "Z:${1//\//\\}"
+}
+
+test_found_file_is_updated_keeping_every_other_byte() {
+    local folder
+    folder="$(new_folder found)"
+    local before=$'; Veltrane settings\r\n[Display]\r\nTheme = dark \r\n\r\n[Veltrane]\r\nRounding=2\r\n'
+    local after=$'\r\n\r\n[Other]\r\nVATRate=3'
+    printf '%s' "${before}VATRate=17.5${after}" >"$folder/veltrane.vlt"
+    start_program "$folder"
+    # The stored rate is selected, so the typed one replaces it.
+    type_rate_and_enter "$window" "21.5"
+    expect_file "$folder/veltrane.vlt" "${before}VATRate=21.5${after}"
+    close_and_expect_exit_0 "$window"
+}
+
+test_no_settings_file_enter_writes_nothing() {
+    local folder
+    folder="$(new_folder nothing)"
+    start_program "$folder"
+    # Update is disabled, so Enter in the rate box does nothing.
+    type_rate_and_enter "$window" "20"
+    sleep 1
+    close_and_expect_exit_0 "$window"
+    local entries
+    entries="$(ls -A "$folder")"
+    if [[ "$entries" != "vat-rate-updater.exe" ]]; then
+        echo "the folder holds: $entries" >&2
+        return 1
+    fi
+}
+
+test_vlt_is_taken_before_ini() {
+    local folder
+    folder="$(new_folder both)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.ini"
+    start_program "$folder"
+    type_rate_and_enter "$window" "19"
+    expect_file "$folder/veltrane.vlt" $'[Veltrane]\r\nVATRate=19\r\n'
+    expect_file "$folder/veltrane.ini" "$rate_17_5" 0
+    close_and_expect_exit_0 "$window"
+}
+
+# The read-only attribute is set the Windows way; the program must refuse the file itself.
+test_read_only_file_shows_error_box_and_stays() {
+    local folder box
+    folder="$(new_folder read-only)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    wine_run cmd /c attrib +r "$(windows_path "$folder/veltrane.vlt")"
+    start_program "$folder"
+    type_rate_and_enter "$window" "30"
+    box="$(x11_wait_window "$error_box" 20)"
+    expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
+    # OK is the box's only button; Enter presses it. The program goes on, with the focus
+    # back in the rate box: Enter there tries again, with the same result.
+    keys_to "$box" Return
+    x11_wait_window_gone "$error_box" 10
+    kill -0 "$app_pid"
+    keys_to "$window" Return
+    box="$(x11_wait_window "$error_box" 20)"
+    keys_to "$box" Return
+    x11_wait_window_gone "$error_box" 10
+    close_and_expect_exit_0 "$window"
+    expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
+}
+
+# With no settings file beside the program, Pick File chooses one elsewhere: a cancelled
+# dialog changes nothing, a confirmed one loads the file, which Update then writes.
+test_pick_file_loads_the_chosen_file() {
+    local folder dialog chosen="$work/elsewhere/custom.ini"
+    folder="$(new_folder pick)"
+    mkdir "$work/elsewhere"
+    printf '%s' "$rate_17_5" >"$chosen"
+    start_program "$folder"
+    # Update is disabled: Tab goes from the rate box straight to Pick File.
+    keys_to "$window" Tab Return
+    dialog="$(x11_wait_window "$open_dialog" 20)"
+    keys_to "$dialog" Escape
+    x11_wait_window_gone "$open_dialog" 10
+    keys_to "$window" Return
+    dialog="$(x11_wait_window "$open_dialog" 20)"
+    keys_to "$dialog" ctrl+a
+    xdotool type --delay 20 "$(windows_path "$chosen")"
+    xdotool key Return
+    x11_wait_window_gone "$open_dialog" 10
+    # The focus is back on Pick File; Update, now enabled, and the rate box lie before it.
+    keys_to "$window" shift+Tab shift+Tab
+    type_rate_and_enter "$window" "8"
+    expect_file "$chosen" $'[Veltrane]\r\nVATRate=8\r\n'
+    close_and_expect_exit_0 "$window"
+}
+
+x11_start_xvfb
+wine_session_start "$prefix"
+passed=0
+failed=0
+for test in test_found_file_is_updated_keeping_every_other_byte \
+    test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
+    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file; do
+    : >"$work/program.log"
+    # Not in a condition: there, bash would ignore errexit inside the test.
+    set +e
+    (
+        set -e
+        trap end_program EXIT
+        "$test"
+    )
+    status=$?
+    set -e
+    if [[ "$status" -eq 0 ]]; then
+        echo "PASS: $test"
+        passed=$((passed + 1))
+    else
+        echo "FAIL: $test"
+        failed=$((failed + 1))
+        if [[ -s "$work/program.log" ]]; then sed 's/^/    program: /' "$work/program.log"; fi
+    fi
+done
+echo "$passed passed, $failed failed"
+[[ "$failed" -eq 0 ]]
