@@ -1,0 +1,124 @@
+#include "cli/command_line.h"
+
+namespace command_line {
+namespace {
+
+struct Flags {
+    bool check = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Sorts the arguments into flags and operands; "--" ends the options, so a rate such as
+// "-5" can still be given. Returns the error of an unknown option, or "".
+std::string SplitArguments(const std::vector<std::string>& arguments, Flags& flags,
+                           std::vector<std::string>& operands) {
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--check") {
+            flags.check = true;
+        } else if (argument == "--json") {
+            flags.json = true;
+        } else if (argument == "--help" || argument == "-h") {
+            flags.help = true;
+        } else if (argument == "--version") {
+            flags.version = true;
+        } else {
+            return "unknown option '" + argument +
+                   "' (a rate that starts with '-' goes after '--')";
+        }
+    }
+    return {};
+}
+
+// A line break would start a new line in the settings file, and a NUL would end the value
+// early: neither can be stored as one value that reads back the same.
+bool IsStorableRate(const std::string& rate) {
+    return rate.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+std::string CheckOperands(const Command& command, const std::vector<std::string>& operands) {
+    const bool isSet = command.action == Action::Set;
+    const std::size_t required = isSet ? 2 : 1;
+    if (operands.size() < required)
+        return "missing RATE after 'set'";
+    if (operands.size() > required + 1)
+        return "too many arguments: '" + operands[required + 1] + "'";
+    if (isSet && !IsStorableRate(operands[1]))
+        return "the rate must not contain a line break or a NUL byte";
+    if (!isSet && command.check)
+        return "--check goes with 'set' only";
+    if (operands.size() == required + 1 && operands.back().empty())
+        return "PATH must not be empty";
+    return {};
+}
+
+std::string BuildCommand(const std::vector<std::string>& operands, Command& command) {
+    if (operands.empty())
+        return "missing command: 'get' or 'set'";
+    if (operands[0] == "get")
+        command.action = Action::Get;
+    else if (operands[0] == "set")
+        command.action = Action::Set;
+    else
+        return "unknown command '" + operands[0] + "': 'get' or 'set'";
+    if (const std::string error = CheckOperands(command, operands); !error.empty())
+        return error;
+    const bool isSet = command.action == Action::Set;
+    if (isSet)
+        command.rate = operands[1];
+    if (operands.size() == (isSet ? 3U : 2U))
+        command.path = operands.back();
+    return {};
+}
+
+} // namespace
+
+ParseResult Parse(const std::vector<std::string>& arguments) {
+    ParseResult result;
+    Flags flags;
+    std::vector<std::string> operands;
+    result.error = SplitArguments(arguments, flags, operands);
+    result.json = flags.json;
+    if (!result.error.empty())
+        return result;
+    Command command;
+    command.check = flags.check;
+    command.json = flags.json;
+    if (flags.help || flags.version) {
+        command.action = flags.help ? Action::Help : Action::Version;
+        result.command = command;
+        return result;
+    }
+    result.error = BuildCommand(operands, command);
+    if (result.error.empty())
+        result.command = command;
+    return result;
+}
+
+std::string_view UsageText() {
+    return "Usage: vat-rate get [PATH]\n"
+           "       vat-rate set [--check] RATE [PATH]\n"
+           "       vat-rate --help | --version\n"
+           "\n"
+           "Reads or sets the VAT rate (key VATRate in section [Veltrane]) of a Veltrane\n"
+           "settings file. PATH is the settings file or the folder that holds it\n"
+           "(veltrane.vlt, else veltrane.ini); without PATH, the current folder.\n"
+           "\n"
+           "  get        print the stored rate (17.5 where the file holds none)\n"
+           "  set        write RATE, read it back and compare it byte for byte;\n"
+           "             nothing is written where the file already holds RATE\n"
+           "  --check    with set: change nothing, tell whether it would change\n"
+           "  --json     print one JSON object on standard output\n"
+           "  --         end of options (for a rate that starts with '-')\n"
+           "\n"
+           "Exit status: 0 the file holds RATE (changed or not), 1 the rate read back\n"
+           "differs, 2 no settings file found, 3 the write failed, 64 usage error.\n";
+}
+
+} // namespace command_line

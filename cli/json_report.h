@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/rate_command.h"
+
+#include <string>
+
+// The --json form of an outcome: one object on one line.
+namespace json_report {
+
+// `check` says whether "changed" means "would change". Bytes that are not valid UTF-8
+// (a path or a rate in another encoding) come out as U+FFFD: JSON text must be Unicode,
+// and a script reading the report must not fail on a file name.
+std::string Format(const rate_command::Outcome& outcome, bool check);
+
+// The object of a usage error, which names no file.
+std::string FormatUsageError(const std::string& message);
+
+} // namespace json_report

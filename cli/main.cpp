@@ -1,0 +1,67 @@
+// vat-rate: reads and sets the VAT rate of a Veltrane settings file from the command line,
+// with the window's rules for finding, writing and verifying it.
+#include "cli/command_line.h"
+#include "cli/exit_status.h"
+#include "cli/json_report.h"
+#include "cli/rate_command.h"
+#include "cli/settings_location.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int UsageError(const command_line::ParseResult& parsed) {
+    if (parsed.json)
+        std::cout << json_report::FormatUsageError(parsed.error) << '\n';
+    std::cerr << "vat-rate: " << parsed.error << "\nTry 'vat-rate --help'.\n";
+    return exit_status::kUsageError;
+}
+
+rate_command::Outcome Run(const command_line::Command& command) {
+    const settings_location::Location location = settings_location::Locate(command.path);
+    if (command.action == command_line::Action::Get)
+        return rate_command::Get(location);
+    return rate_command::Set(location, command.rate, command.check);
+}
+
+int Report(const command_line::Command& command, const rate_command::Outcome& outcome) {
+    if (command.json)
+        std::cout << json_report::Format(outcome, command.check) << '\n';
+    else if (command.action == command_line::Action::Get && !outcome.failed)
+        std::cout << *outcome.before << '\n';
+    if (!outcome.message.empty())
+        std::cerr << outcome.message << '\n';
+    return outcome.exitStatus;
+}
+
+int Execute(const command_line::Command& command) {
+    switch (command.action) {
+    case command_line::Action::Help:
+        std::cout << command_line::UsageText();
+        return exit_status::kHoldsRate;
+    case command_line::Action::Version:
+        std::cout << "vat-rate " << VRU_VERSION << '\n';
+        return exit_status::kHoldsRate;
+    default:
+        return Report(command, Run(command));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const command_line::ParseResult parsed =
+        command_line::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed.command)
+        return UsageError(parsed);
+    try {
+        return Execute(*parsed.command);
+    } catch (const std::exception& error) {
+        // Nothing below throws but for want of memory; say so rather than abort.
+        std::cerr << "vat-rate: " << error.what() << '\n';
+        return exit_status::kWriteFailed;
+    }
+}

@@ -1,0 +1,83 @@
+#include "cli/settings_location.h"
+
+#include "settings/settings_session.h"
+#include "settings/settings_texts.h"
+#include "settings/settings_view.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace settings_location {
+namespace {
+
+using namespace settings_texts;
+
+// The window's settings logic reports through its view; this one keeps what it is told,
+// so that the discovery runs exactly the window's code.
+class RecordingView : public SettingsView {
+public:
+    void SetStatusText(const std::string& text) override { status = text; }
+    void SetUpdateEnabled(bool) override {}
+    void SetRateText(const std::string& text) override { rate = text; }
+    std::string RateText() const override { return rate; }
+    bool ExecuteOpenDialog() override { return false; }
+    std::string OpenDialogFileName() const override { return {}; }
+
+    std::string status;
+    std::string rate;
+};
+
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+bool EndsInSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == kSeparator);
+}
+
+// The window's status texts speak of its Pick File button on their second line; a
+// command line has none, so only the first line, which names the place, is kept.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+Location LoadFirstOf(const std::string& folder, bool searchFolder) {
+    RecordingView view;
+    std::string settingsFile;
+    bool found = false;
+    if (searchFolder) {
+        found = settings_session::LoadSettingsFile(view, settingsFile,
+                                                   folder + std::string(kFirstFileName)) ||
+                settings_session::LoadSettingsFile(view, settingsFile,
+                                                   folder + std::string(kSecondFileName));
+    } else {
+        found = settings_session::LoadSettingsFile(view, settingsFile, folder);
+    }
+    if (!found)
+        return {Kind::NotFound, {}, {}, FirstLine(view.status)};
+    return {Kind::Found, settingsFile, view.rate, {}};
+}
+
+} // namespace
+
+Location Locate(const std::optional<std::string>& path) {
+    if (!path)
+        return LoadFirstOf(std::string(".") + kSeparator, true);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(*path, error);
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+        return LoadFirstOf(*path, false);
+    case std::filesystem::file_type::directory:
+        return LoadFirstOf(EndsInSeparator(*path) ? *path : *path + kSeparator, true);
+    case std::filesystem::file_type::not_found:
+        return {Kind::NotFound, {}, {}, std::string(kNotFoundBefore) + *path + "'"};
+    case std::filesystem::file_type::none:
+        return {Kind::NotFound,
+                {},
+                {},
+                std::string(kNotFoundBefore) + *path + "' (" + error.message() + ")"};
+    default:
+        return {Kind::NotFileOrFolder, {}, {}, "'" + *path + "' is neither a file nor a folder"};
+    }
+}
+
+} // namespace settings_location

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The real vat-rate on temporary folders: every exit status, the JSON it prints, and the
+# bytes of every file it was given.
+# Usage: run_cli_test.sh VAT-RATE VERSION
+set -euo pipefail
+version="$2"
+work="$(mktemp -d "${TMPDIR:-/tmp}/vat-rate-cli-XXXXXX")"
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+# A copy that an unprivileged user can run, wherever the build directory is.
+program="$work/vat-rate"
+install -m 755 "$1" "$program"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# run EXPECTED-STATUS ARGUMENTS...: runs the program with its output in $work/out and
+# $work/err, and checks its exit status. RUN_AS may hold a command prefix (setpriv).
+run() {
+    local expected="$1" status=0
+    shift
+    ${RUN_AS:-} "$program" "$@" >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq $expected ]] ||
+        fail "vat-rate $*: exit status $status, expected $expected; stderr: $(cat "$work/err")"
+}
+expect_stdout() { printf '%s' "$1" | cmp -s - "$work/out" || fail "$2: stdout $(cat "$work/out")"; }
+expect_stderr() { printf '%s' "$1" | cmp -s - "$work/err" || fail "$2: stderr $(cat "$work/err")"; }
+# json_field FIELD: the field of the JSON object on stdout, parsed by jq.
+json_field() { jq -r ".$1 | tostring" "$work/out"; }
+expect_json() {
+    local field
+    for field in "${@:2}"; do
+        [[ "$(json_field "${field%%=*}")" == "${field#*=}" ]] ||
+            fail "$1: JSON $field, got $(cat "$work/out")"
+    done
+}
+
+# A new folder under the work folder; prints its path.
+folder() {
+    mkdir -p "$work/$1"
+    echo "$work/$1"
+}
+# The file's bytes, inode and modification time, to show that nothing touched it.
+fingerprint() { printf '%s %s\n' "$(sha256sum <"$1")" "$(stat -c '%i %y' "$1")"; }
+
+readonly sample=$'; Veltrane settings\r\n[Display]\r\nVATRate=99\r\n\r\n[Veltrane]\r\nName=Shop\r\nVATRate=15\r\nCurrency=GBP\r\n'
+readonly sample_20=$'; Veltrane settings\r\n[Display]\r\nVATRate=99\r\n\r\n[Veltrane]\r\nName=Shop\r\nVATRate=20\r\nCurrency=GBP\r\n'
+
+test_get() {
+    local d
+    d="$(folder get)"
+    printf '%s' "$sample" >"$d/veltrane.ini"
+    printf '[Veltrane]\nVATRate=12\n' >"$d/VELTRANE.VLT"
+    run 0 get "$d"
+    expect_stdout $'12\n' "get: the .vlt (spelled in capitals) before the .ini"
+    run 0 get "$d/veltrane.ini"
+    expect_stdout $'15\n' "get of a file"
+    pushd "$d" >/dev/null
+    run 0 get
+    popd >/dev/null
+    expect_stdout $'12\n' "get in the current folder"
+    printf '[Other]\nVATRate=3\n' >"$(folder default)/veltrane.ini"
+    run 0 get "$work/default/"
+    expect_stdout $'17.5\n' "get where the file holds no rate"
+    run 0 get --json "$d"
+    expect_json "get --json" "file=$d/VELTRANE.VLT" before=12 changed=false
+}
+
+test_set_writes_once() {
+    local d before
+    d="$(folder set)"
+    printf '%s' "$sample" >"$d/veltrane.vlt"
+    run 0 set 20 "$d" --json
+    expect_json "set" "file=$d/veltrane.vlt" before=15 after=20 changed=true verified=true \
+        check=false exit_status=0 error=null
+    expect_stderr $'VAT Rate updated successfully.\n' "set"
+    printf '%s' "$sample_20" | cmp -s - "$d/veltrane.vlt" || fail "set changed other bytes"
+    before="$(fingerprint "$d/veltrane.vlt")"
+    run 0 set 20 "$d" --json
+    expect_json "set again" changed=false verified=true before=20 after=20
+    [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "set again wrote the file"
+}
+
+test_check_changes_nothing() {
+    local d before
+    d="$(folder check)"
+    printf '%s' "$sample" >"$d/veltrane.ini"
+    before="$(fingerprint "$d/veltrane.ini")"
+    run 0 set --check 20 "$d" --json
+    expect_json "--check" changed=true check=true before=15 after=20 verified=null
+    run 0 set --check 15 "$d" --json
+    expect_json "--check with the rate held" changed=false check=true
+    [[ "$(fingerprint "$d/veltrane.ini")" == "$before" ]] || fail "--check touched the file"
+    [[ "$(ls -A "$d")" == "veltrane.ini" ]] || fail "--check left files: $(ls -A "$d")"
+}
+
+test_not_found() {
+    local d
+    d="$(folder empty)"
+    run 2 set 20 "$d"
+    expect_stderr "No Veltrane ini/vlt found at '$d/'"$'\n' "empty folder"
+    run 2 get "$d/missing.ini" --json
+    expect_json "missing file" file=null "error=No Veltrane ini/vlt found at '$d/missing.ini'"
+    [[ -z "$(ls -A "$d")" ]] || fail "a search created files: $(ls -A "$d")"
+}
+
+test_read_back_differs() {
+    local d
+    d="$(folder differs)"
+    printf '%s' "$sample" >"$d/veltrane.ini"
+    run 1 set ' "20" ' "$d" --json
+    expect_json "quoted rate" after=20 verified=false changed=true
+    expect_stderr $'Error updating VAT Rate.\nPlease try again, or update the file manually.\n' \
+        "quoted rate"
+}
+
+# Root writes read-only files, so the refusal is shown as an unprivileged user.
+test_read_only() {
+    local d before
+    d="$(folder read-only)"
+    printf '%s' "$sample" >"$d/veltrane.vlt"
+    chmod 444 "$d/veltrane.vlt"
+    local run_as=""
+    if [[ "$(id -u)" -eq 0 ]]; then
+        chown -R 65534:65534 "$d"
+        run_as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    fi
+    before="$(fingerprint "$d/veltrane.vlt")"
+    RUN_AS="$run_as" run 3 set 20 "$d"
+    expect_stderr "Unable to write to $d/veltrane.vlt."$'\n' "read-only file"
+    RUN_AS="$run_as" run 3 set --check 20 "$d" --json
+    expect_json "read-only --check" "error=Unable to write to $d/veltrane.vlt." changed=false
+    RUN_AS="$run_as" run 0 set 15 "$d"
+    [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "the read-only file changed"
+    [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the read-only file"
+}
+
+test_usage_errors() {
+    local d before arguments
+    d="$(folder usage)"
+    printf '%s' "$sample" >"$d/veltrane.ini"
+    mkfifo "$work/pipe"
+    before="$(fingerprint "$d/veltrane.ini")"
+    local -a cases=(
+        "set --force 20 $d"
+        "set -5 $d"
+        "set"
+        "set 20 $d extra"
+        "get $d extra"
+        "get --check $d"
+        "put 20 $d"
+        "set 20 /dev/null"
+        "set 20 $work/pipe"
+        ""
+    )
+    for arguments in "${cases[@]}"; do
+        # shellcheck disable=SC2086 # the cases are lists of words
+        run 64 $arguments
+        grep -q "Try 'vat-rate --help'.\|neither a file nor a folder" "$work/err" ||
+            fail "vat-rate $arguments: no clear message: $(cat "$work/err")"
+    done
+    run 64 set $'20\n[Evil]\nVATRate=0' "$d" --json
+    expect_json "rate with a line break" exit_status=64 \
+        "error=the rate must not contain a line break or a NUL byte"
+    run 64 set $'20\r' "$d"
+    [[ "$(fingerprint "$d/veltrane.ini")" == "$before" ]] || fail "a usage error touched the file"
+}
+
+test_help_and_version() {
+    run 0 --help
+    grep -q '^Usage: vat-rate get \[PATH\]' "$work/out" || fail "--help: $(cat "$work/out")"
+    run 0 --version
+    expect_stdout "vat-rate $version"$'\n' "--version"
+}
+
+# JSON must stay valid where a path is not UTF-8: such bytes come out as U+FFFD.
+test_json_with_bytes_not_utf8() {
+    local d
+    d="$(folder $'caf\xe9')"
+    printf '[Veltrane]\nVATRate=1\xff\n' >"$d/veltrane.vlt"
+    run 0 set 20 "$d" --json
+    jq -e . "$work/out" >/dev/null || fail "JSON not valid: $(cat "$work/out")"
+    expect_json "path not UTF-8" "file=$work/caf"$'\uFFFD'"/veltrane.vlt" "before=1"$'\uFFFD' \
+        after=20
+}
+
+test_get
+test_set_writes_once
+test_check_changes_nothing
+test_not_found
+test_read_back_differs
+test_read_only
+test_usage_errors
+test_help_and_version
+test_json_with_bytes_not_utf8
+
+if [[ $failures -ne 0 ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "vat-rate: all checks passed"
