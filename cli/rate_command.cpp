@@ -1,5 +1,6 @@
 #include "cli/rate_command.h"
 
+#include "app/common/error_message.h"
 #include "cli/exit_status.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
@@ -46,14 +47,15 @@ bool MayWrite(const std::string& file) {
 }
 
 std::string UnableToWrite(const std::string& file) {
-    return WithFinalPeriod("Unable to write to " + file);
+    return error_message::WithFinalPeriod("Unable to write to " + file);
 }
 
 Outcome Write(Outcome outcome, const std::string& rate) {
     try {
         outcome.verified = rate_file::WriteRate(outcome.file, rate);
     } catch (const EIniFileException& error) {
-        return Failure(outcome, exit_status::kWriteFailed, WithFinalPeriod(error.Message()));
+        return Failure(outcome, exit_status::kWriteFailed,
+                       error_message::WithFinalPeriod(error.Message()));
     }
     outcome.changed = true;
     outcome.after = *outcome.verified ? rate : rate_file::ReadRate(outcome.file);
@@ -94,12 +96,6 @@ Outcome Set(const Location& location, const std::string& rate, bool check) {
     outcome.message = "VAT Rate would change from " + location.rate + " to " + rate + " in '" +
                       location.file + "'.";
     return outcome;
-}
-
-std::string WithFinalPeriod(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message.push_back('.');
-    return message;
 }
 
 } // namespace rate_command

@@ -26,8 +26,4 @@ Outcome Get(const settings_location::Location& location);
 // with `check`, only tells whether it would write and whether the file would take it.
 Outcome Set(const settings_location::Location& location, const std::string& rate, bool check);
 
-// The message with a period added unless its last byte is '.' or sorts before it, as the
-// window's error box shows it.
-std::string WithFinalPeriod(std::string message);
-
 } // namespace rate_command

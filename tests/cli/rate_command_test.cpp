@@ -174,11 +174,4 @@ TEST(Set, MapsWhereNothingIsFoundToItsExitStatus) {
     EXPECT_TRUE(test_support::ListDirectory(dir.Path()).empty());
 }
 
-TEST(WithFinalPeriod, AddsAPeriodAsTheErrorBoxDoes) {
-    EXPECT_EQ(rate_command::WithFinalPeriod("Unable to write to /a/b"), "Unable to write to /a/b.");
-    EXPECT_EQ(rate_command::WithFinalPeriod("Done."), "Done.");
-    EXPECT_EQ(rate_command::WithFinalPeriod("Done!"), "Done!");
-    EXPECT_EQ(rate_command::WithFinalPeriod(""), "");
-}
-
 } // namespace
