@@ -2,6 +2,8 @@
 
 #include "settings/exception.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,17 @@
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;
+};
+
+// How a settings file stores its text: 8-bit text, which Veltrane reads in the Windows ANSI
+// code page, or UTF-16LE behind its byte-order mark. A missing or empty file is 8-bit.
+enum class TTextEncoding { EightBit, Utf16Le };
+
+// A value as the file stores it, with how the file stores text: the bytes themselves in an
+// 8-bit file, the text converted to UTF-8 in a UTF-16LE file.
+struct TStoredString {
+    std::string value;
+    TTextEncoding encoding = TTextEncoding::EightBit;
 };
 
 // One INI file, read and written the way the Windows profile API does it, so that
@@ -29,9 +42,23 @@ public:
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 
+    // The value of key in section and how the file stores text, or nullopt where the file,
+    // the section or the key is missing or the file cannot be read. The file is read once.
+    std::optional<TStoredString> ReadStoredString(std::string_view section,
+                                                  std::string_view key) const;
+
     // Stores value under section and key, changing no other byte of the file, atomically
     // where the file system allows; throws EIniFileException on any failure.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // The value to store, given how the file stores text at the moment of writing: its bytes
+    // for an 8-bit file, UTF-8 for a UTF-16LE one. It may throw EIniFileException to refuse.
+    using ValueForEncoding = std::function<std::string(TTextEncoding)>;
+
+    // WriteString with the value chosen for the file's encoding, as read under the write's
+    // lock; a refusal leaves the file untouched.
+    void WriteString(std::string_view section, std::string_view key,
+                     const ValueForEncoding& valueFor);
 
 private:
     std::string fileName_;

@@ -3,8 +3,9 @@
 #include <string>
 
 // What the settings logic needs of the main window, and nothing more. The real window
-// implements it on its widgets; tests implement it on plain fields. All text is bytes
-// as they stand in the file or the path (UTF-8 in practice).
+// implements it on its widgets; tests implement it on plain fields. The rate is the user's
+// text in UTF-8, whatever encoding the file uses (the settings logic converts it); the
+// status text holds paths as the file system's bytes.
 class SettingsView {
 public:
     virtual ~SettingsView() = default;

@@ -30,6 +30,10 @@ std::u16string Utf16Body(std::string_view fileBytes) {
 
 } // namespace
 
+TTextEncoding EncodingOf(std::string_view fileBytes) {
+    return IsUtf16Le(fileBytes) ? TTextEncoding::Utf16Le : TTextEncoding::EightBit;
+}
+
 std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
                                      std::string_view key, std::size_t maxBytes) {
     if (!IsUtf16Le(fileBytes)) {
@@ -62,6 +66,13 @@ bool ValueScan::Advance(std::string_view bytes, bool ended) {
     if (encoding_ == Encoding::Utf16Le)
         return ended && Finish(FindValue(bytes, section_, key_, maxBytes_));
     return Advance8Bit(bytes, ended);
+}
+
+std::optional<TStoredString> ValueScan::Stored() const {
+    if (!value_)
+        return std::nullopt;
+    const bool utf16 = encoding_ == Encoding::Utf16Le;
+    return TStoredString{*value_, utf16 ? TTextEncoding::Utf16Le : TTextEncoding::EightBit};
 }
 
 bool ValueScan::Finish(std::optional<std::string> value) {

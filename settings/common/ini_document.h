@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/common/byte_change.h"
+#include "settings/ini_file.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,6 +12,9 @@
 // passed through as it is, or UTF-16LE behind its byte-order mark. Section, key and
 // value cross this interface as UTF-8.
 namespace ini_document {
+
+// How the file holding `fileBytes` stores text; an empty file is 8-bit, as a write makes it.
+TTextEncoding EncodingOf(std::string_view fileBytes);
 
 // The stored value, trimmed and unquoted, cut to at most `maxBytes` bytes (in a UTF-16LE
 // file, at a character boundary), or nullopt where the section or key is missing.
@@ -36,6 +40,9 @@ public:
 
     // What FindValue gives for the whole file, once Advance has returned true.
     const std::optional<std::string>& Value() const noexcept { return value_; }
+
+    // The value with how the file stores text, once Advance has returned true.
+    std::optional<TStoredString> Stored() const;
 
 private:
     enum class Encoding { Unknown, EightBit, Utf16Le };

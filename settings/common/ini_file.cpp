@@ -36,19 +36,33 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    if (auto value = stored_value::Read(fileName_, section, key, kMaxValueLength))
-        return std::move(*value);
+    if (auto stored = ReadStoredString(section, key))
+        return std::move(stored->value);
     return std::string(WithoutTrailingSpaces(defaultValue).substr(0, kMaxValueLength));
+}
+
+std::optional<TStoredString> TIniFile::ReadStoredString(std::string_view section,
+                                                        std::string_view key) const {
+    return stored_value::Read(fileName_, section, key, kMaxValueLength);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     RefuseUnwritable(fileName_, "section", section);
     RefuseUnwritable(fileName_, "key", key);
     RefuseUnwritable(fileName_, "value", value);
+    WriteString(section, key, [value](TTextEncoding) { return std::string(value); });
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key,
+                           const ValueForEncoding& valueFor) {
+    RefuseUnwritable(fileName_, "section", section);
+    RefuseUnwritable(fileName_, "key", key);
     try {
         file_replace::EditFile(fileName_, [&](std::optional<std::string_view> current) {
-            return ini_document::ValueChange(current.value_or(std::string_view{}), section, key,
-                                             value);
+            const std::string_view bytes = current.value_or(std::string_view{});
+            const std::string value = valueFor(ini_document::EncodingOf(bytes));
+            RefuseUnwritable(fileName_, "value", value);
+            return ini_document::ValueChange(bytes, section, key, value);
         });
     } catch (const std::system_error&) {
         throw EIniFileException("Unable to write to " + fileName_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ini_file.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,9 +10,9 @@
 namespace stored_value {
 
 // The value of `key` in `section` of the file at `fileName`, as the profile API reads it
-// (cut to `maxBytes`), read only as far into the file as it takes to know it; nullopt where
-// the file cannot be read or holds no such value.
-std::optional<std::string> Read(const std::string& fileName, std::string_view section,
-                                std::string_view key, std::size_t maxBytes);
+// (cut to `maxBytes`), with how the file stores text, read only as far into the file as it
+// takes to know it; nullopt where the file cannot be read or holds no such value.
+std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
+                                  std::string_view key, std::size_t maxBytes);
 
 } // namespace stored_value

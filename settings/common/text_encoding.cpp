@@ -13,8 +13,16 @@ bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Decodes one character at `i`, advancing `i` past it (by one byte when ill-formed).
-char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
     const unsigned char lead = Byte(text, i++);
     if (lead < 0x80)
         return lead;
@@ -43,6 +51,16 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
     return code;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t start = i;
+        // U+FFFD from a one-byte step is an ill-formed sequence; a real one takes three.
+        if (NextCharacter(text, i) == kReplacement && i - start == 1)
+            return false;
+    }
+    return true;
+}
+
 void AppendUtf8(std::string& out, char32_t code) {
     auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
     if (code < 0x80) {
@@ -57,20 +75,11 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-} // namespace
-
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t code = DecodeUtf8(utf8, i);
+        const char32_t code = NextCharacter(utf8, i);
         if (code < 0x10000) {
             out.push_back(static_cast<char16_t>(code));
             continue;

@@ -5,13 +5,24 @@
 
 // Conversions between the program's 8-bit strings (UTF-8) and UTF-16LE settings files.
 // Ill-formed input never fails: each bad sequence becomes U+FFFD, so a value that cannot
-// cross unchanged simply reads back different and the update says so.
+// cross unchanged simply reads back different and the update says so. (8-bit settings
+// files cross in a Windows code page: see code_page.h.)
 namespace text_encoding {
 
 inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The character at `i` of `utf8`, moving `i` past it; an ill-formed sequence gives U+FFFD
+// and moves `i` by one byte.
+char32_t NextCharacter(std::string_view utf8, std::size_t& i);
+
+// Appends the UTF-8 form of `character` (a Unicode scalar value).
+void AppendUtf8(std::string& utf8, char32_t character);
+
+// True where `text` is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
 
 // Little-endian code units from bytes; an odd last byte is left out.
 std::u16string FromUtf16LeBytes(std::string_view bytes);

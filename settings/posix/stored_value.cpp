@@ -12,8 +12,8 @@ constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 } // namespace
 
-std::optional<std::string> Read(const std::string& fileName, std::string_view section,
-                                std::string_view key, std::size_t maxBytes) {
+std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
+                                  std::string_view key, std::size_t maxBytes) {
     const UniqueFd fd = file_read::OpenForReading(fileName);
     std::optional<file_read::FileWindow> window;
     if (!fd || !(window = file_read::FileWindow::Start(fd.Get(), kChunkBytes)))
@@ -23,7 +23,7 @@ std::optional<std::string> Read(const std::string& fileName, std::string_view se
         if (!window->ReadMore())
             return std::nullopt;
         if (scan.Advance(window->Bytes(), window->AtEnd()))
-            return scan.Value();
+            return scan.Stored();
         window->Drop(scan.Searched());
     }
 }

@@ -143,12 +143,12 @@ TEST_F(Discovery, TakesPathsAsBytes) {
         SCOPED_TRACE(name);
         const std::string sub = dir_.File(name) + "/";
         ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-        WriteFile(sub + "veltrane.vlt", "[Veltrane]\r\nVATRate=" + name + "\r\n");
+        WriteFile(sub + "veltrane.vlt", "[Veltrane]\r\nVATRate=20\r\n");
         FakeView view;
         std::string settingsFile;
         settings_session::DiscoverSettingsFile(view, settingsFile, sub + "vat-rate-updater");
         EXPECT_EQ(settingsFile, sub + "veltrane.vlt");
-        EXPECT_EQ(view.rate, name);
+        EXPECT_EQ(view.rate, "20");
     }
 }
 
