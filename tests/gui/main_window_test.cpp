@@ -103,8 +103,8 @@ void MainWindowTest::update_data() {
     QTest::newRow("empty keeps the key") << QString() << QByteArray("") << true;
     QTest::newRow("text that is no number is stored as typed")
         << QStringLiteral("-3,5 %") << QByteArrayLiteral("-3,5 %") << true;
-    QTest::newRow("non-ASCII travels as UTF-8")
-        << QStringLiteral("20\u00A0\u20AC") << QByteArrayLiteral("20\xC2\xA0\xE2\x82\xAC") << true;
+    QTest::newRow("non-ASCII is stored in Windows-1252")
+        << QStringLiteral("20\u00A0\u20AC") << QByteArrayLiteral("20\xA0\x80") << true;
     QTest::newRow("2047 characters read back whole") << longest << longest.toUtf8() << true;
     QTest::newRow("blanks around the rate read back trimmed: mismatch")
         << QStringLiteral(" 21 ") << QByteArrayLiteral(" 21 ") << false;
