@@ -48,7 +48,7 @@ std::string ReadRate(const std::string& settingsFile) {
 bool WriteRate(const std::string& settingsFile, const std::string& rate) {
     if (!text_encoding::IsUtf8(rate))
         throw EIniFileException("Unable to write to " + settingsFile +
-                                ": the rate is not UTF-8 text");
+                                ": the rate is not valid Unicode text");
     TIniFile ini(settingsFile);
     std::string written;
     TTextEncoding writtenAs = TTextEncoding::EightBit;

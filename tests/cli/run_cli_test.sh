@@ -176,15 +176,16 @@ test_help_and_version() {
     expect_stdout "vat-rate $version"$'\n' "--version"
 }
 
-# JSON must stay valid where a path is not UTF-8: such bytes come out as U+FFFD.
+# JSON must stay valid where a path is not UTF-8: such bytes come out as U+FFFD. The rate
+# reads in the code page of the user's language: 0xFF is y with diaeresis in Windows-1252.
 test_json_with_bytes_not_utf8() {
     local d
     d="$(folder $'caf\xe9')"
     printf '[Veltrane]\nVATRate=1\xff\n' >"$d/veltrane.vlt"
-    run 0 set 20 "$d" --json
+    LC_ALL=C.UTF-8 run 0 set 20 "$d" --json
     jq -e . "$work/out" >/dev/null || fail "JSON not valid: $(cat "$work/out")"
-    expect_json "path not UTF-8" "file=$work/caf"$'\uFFFD'"/veltrane.vlt" "before=1"$'\uFFFD' \
-        after=20
+    expect_json "path not UTF-8" "file=$work/caf"$'\xef\xbf\xbd'"/veltrane.vlt" \
+        "before=1"$'\xc3\xbf' after=20
 }
 
 test_get

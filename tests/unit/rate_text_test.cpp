@@ -160,12 +160,19 @@ TEST_F(RateText, RefusesACharacterTheCodePageLacksAndLeavesTheFile) {
     }
 }
 
-// The command-line companion may be handed bytes that are no UTF-8 text.
+// The command-line companion may be handed bytes that are no UTF-8 text, and the window
+// hands over a lone surrogate as such bytes.
 TEST_F(RateText, RefusesTextThatIsNotUtf8) {
     const std::string before = FileWithRate("17.5");
     WriteFile(path_, before);
     for (const std::string typed : {"20 \x80", "\xC3", "\xED\xA0\x80"}) {
-        EXPECT_THROW(rate_file::WriteRate(path_, typed), EIniFileException);
+        try {
+            rate_file::WriteRate(path_, typed);
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& error) {
+            EXPECT_EQ(error.what(),
+                      "Unable to write to " + path_ + ": the rate is not valid Unicode text");
+        }
         EXPECT_EQ(ReadFile(path_), before);
     }
 }

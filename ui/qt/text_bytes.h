@@ -5,13 +5,15 @@
 #include <string_view>
 
 // The one place where the program's byte strings meet Qt's text. The settings logic keeps
-// file contents and paths as bytes (UTF-8 in practice); widgets show QString.
+// the user's text as UTF-8 (it converts the file's own encoding) and paths as the file
+// system's bytes; widgets show QString. Well-formed text converts both ways without loss.
 namespace text_bytes {
 
-// Text for display from bytes; an ill-formed sequence shows as U+FFFD.
+// Text for display from UTF-8; an ill-formed sequence (as in a path) shows as U+FFFD.
 QString ToText(std::string_view bytes);
 
-// The bytes of typed text, as the settings file stores them.
+// Typed text as UTF-8, for the settings logic. A lone surrogate, which no UTF-8 can hold,
+// gives bytes that are not UTF-8 (never "?"), so that the settings logic refuses them.
 std::string ToBytes(const QString& text);
 
 // A file name from the file system's bytes.
