@@ -1,6 +1,7 @@
 #include "settings/common/file_replace.h"
 
 #include "settings/common/file_system.h"
+#include "settings/posix/file_metadata.h"
 #include "settings/posix/file_read.h"
 #include "settings/posix/temp_file.h"
 #include "settings/posix/unique_fd.h"
@@ -109,23 +110,25 @@ void RewriteInPlace(int fd, std::string_view current, const ByteChange& change) 
 }
 
 // Replaces the target by a synced temporary copy, written straight from the bytes read
-// and the change; false where its directory takes no new file (then the caller rewrites
-// in place).
-bool ReplaceByRename(const std::string& target, const struct stat& status, std::string_view current,
+// and the change; false where its directory takes no new file, or the copy cannot take
+// everything that belongs to the file (owner, ACL, an extended attribute): then the
+// caller rewrites in place, which keeps all of it.
+bool ReplaceByRename(const std::string& target, const LockedFile& file, std::string_view current,
                      const ByteChange& change) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0600);
     if (!temp)
         return false;
     temp->Write({current.substr(0, change.offset), change.inserted,
                  current.substr(change.offset + change.removed)});
-    temp->CopyOwnerAndMode(status);
+    if (!temp->CarryOverFrom(target, file.fd.Get(), file.status))
+        return false;
     temp->CommitOver(target);
     try {
         temp_file::SyncDirectoryOf(target);
     } catch (...) {
         // The rename may not be durable: rather than leave it in doubt, put the old bytes
         // back so that the failure we report is true.
-        temp_file::RestoreQuietly(target, status, current);
+        temp_file::RestoreQuietly(target, file.fd.Get(), file.status, current);
         throw;
     }
     return true;
@@ -155,13 +158,14 @@ bool CreateNew(const std::string& target, std::string_view wanted) {
 }
 
 void EditExisting(const std::string& target, LockedFile& file, const Edit& edit) {
+    file_metadata::RequireWritable(file.fd.Get(), file.status);
     std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
     if (!current)
         Fail("read");
     const ByteChange change = edit(current->View());
     if (change.ChangesNothingIn(current->View()))
         return;
-    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file.status, current->View(), change))
+    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file, current->View(), change))
         RewriteInPlace(file.fd.Get(), current->View(), change);
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/common/file_replace.h"
 #include "settings/common/file_system.h"
+#include "settings/posix/file_metadata.h"
 
 #include <array>
 #include <cstdio>
@@ -127,21 +128,8 @@ void TempFile::Write(std::initializer_list<std::string_view> parts) {
     WriteAt(fd_.Get(), parts, 0);
 }
 
-void TempFile::CopyOwnerAndMode(const struct stat& target) {
-    struct stat own {};
-    if (fstat(fd_.Get(), &own) != 0)
-        Fail("fstat");
-    if ((own.st_uid != target.st_uid || own.st_gid != target.st_gid) &&
-        fchown(fd_.Get(), target.st_uid, target.st_gid) != 0) {
-        if (errno != EPERM)
-            Fail("fchown");
-        // Not ours to give away; keeping the group is often still allowed.
-        if (fchown(fd_.Get(), static_cast<uid_t>(-1), target.st_gid) != 0 && errno != EPERM)
-            Fail("fchown");
-    }
-    // After the chown, which may clear set-id bits.
-    if (fchmod(fd_.Get(), target.st_mode & 07777) != 0)
-        Fail("fchmod");
+bool TempFile::CarryOverFrom(const std::string& target, int original, const struct stat& status) {
+    return file_metadata::CarryOver(target, original, status, path_, fd_.Get());
 }
 
 void TempFile::Sync() {
@@ -202,14 +190,16 @@ void SyncDirectoryOf(const std::string& target) {
         Fail("fsync directory");
 }
 
-void RestoreQuietly(const std::string& target, const struct stat& status,
+void RestoreQuietly(const std::string& target, int original, const struct stat& status,
                     std::string_view bytes) noexcept {
     try {
         std::optional<TempFile> temp = CreateBeside(target, 0600);
         if (!temp)
             return;
         temp->Write({bytes});
-        temp->CopyOwnerAndMode(status);
+        // The new file in place already holds all of it; a copy without it would not.
+        if (!temp->CarryOverFrom(target, original, status))
+            return;
         temp->CommitOver(target);
         SyncDirectoryOf(target);
     } catch (...) {

@@ -45,8 +45,9 @@ public:
 
     // Writes the parts one after another from the start of the file.
     void Write(std::initializer_list<std::string_view> parts);
-    // The target's permission bits, and its owner and group as far as we may set them.
-    void CopyOwnerAndMode(const struct stat& target);
+    // Everything of the open original beyond its bytes (see file_metadata::CarryOver);
+    // false where some of it cannot be set, and then the file must not be committed.
+    bool CarryOverFrom(const std::string& target, int original, const struct stat& status);
     // Syncs and renames over the target. The file stays open, and locked, until the
     // object goes: a sweep by another writer must not take it away before the rename.
     void CommitOver(const std::string& target);
@@ -68,8 +69,9 @@ std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode);
 // Makes a rename in the target's directory durable.
 void SyncDirectoryOf(const std::string& target);
 
-// Best effort to put `bytes` back as the target's content after a failure.
-void RestoreQuietly(const std::string& target, const struct stat& status,
+// Best effort to put `bytes` back as the content of the target, replaced since it was
+// opened as `original`, after a failure.
+void RestoreQuietly(const std::string& target, int original, const struct stat& status,
                     std::string_view bytes) noexcept;
 
 // Removes temporary files of the target whose writers died before finishing.

@@ -1,5 +1,6 @@
 #include "dir_snapshot.h"
 
+#include "file_attributes.h"
 #include "settings/common/file_replace.h"
 #include "temp_dir.h"
 
@@ -23,8 +24,8 @@ std::string Describe(const std::string& path) {
         return "directory" + mode + owner;
     if (!S_ISREG(status.st_mode))
         return "special file" + mode;
-    return "file" + mode + owner + " links " + std::to_string(status.st_nlink) + ": " +
-           test_support::ReadFile(path);
+    return "file" + mode + owner + " links " + std::to_string(status.st_nlink) + " xattrs" +
+           file_attributes::ExtendedAttributes(path) + ": " + test_support::ReadFile(path);
 }
 
 std::string Shorten(const std::string& text) {

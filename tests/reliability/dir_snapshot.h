@@ -4,8 +4,9 @@
 #include <string>
 
 // Everything a directory tree holds, as one comparable value: for each entry below the
-// root, its kind and what makes it what it is (a file's bytes, mode and owner; a link's
-// target). Two snapshots are equal exactly when nothing a user could see has changed.
+// root, its kind and what makes it what it is (a file's bytes, mode, owner and extended
+// attributes, its ACL among them; a link's target). Two snapshots are equal exactly when
+// nothing a user could see has changed.
 namespace dir_snapshot {
 
 using Snapshot = std::map<std::string, std::string>; // relative path -> description

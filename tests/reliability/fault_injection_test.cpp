@@ -5,6 +5,7 @@
 #include "dir_snapshot.h"
 #include "fault_shim.h"
 #include "figures.h"
+#include "file_attributes.h"
 #include "settings/common/file_replace.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -62,6 +63,14 @@ void SetUpLinkedFile(const std::string& directory) {
     symlink("real/settings.ini", (directory + "veltrane.vlt").c_str());
 }
 
+void SetUpFileWithAclAndAttribute(const std::string& directory) {
+    // What a replacement must carry over, so that each step of carrying it can be failed.
+    const std::string path = directory + "veltrane.vlt";
+    WriteFile(path, kOld);
+    file_attributes::SetAcl(path, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---");
+    file_attributes::SetAttribute(path, "user.origin", "set by hand");
+}
+
 void SetUpNothing(const std::string&) {}
 
 void SetUpAbandonedTemporaryFile(const std::string& directory) {
@@ -71,6 +80,8 @@ void SetUpAbandonedTemporaryFile(const std::string& directory) {
 
 const Scenario kScenarios[] = {
     {"ReplacedThroughATemporaryFile", SetUpOtherUsersFile, "veltrane.vlt", "veltrane.vlt", &kNew},
+    {"ACLAndAttributeCarriedOver", SetUpFileWithAclAndAttribute, "veltrane.vlt", "veltrane.vlt",
+     &kNew},
     {"HardLinkedRewrittenInPlace", SetUpHardLinkedFile, "veltrane.vlt", "twin.vlt", &kNew},
     {"SymbolicLinkWrittenThrough", SetUpLinkedFile, "veltrane.vlt", "real/settings.ini", &kNew},
     {"MissingFileCreated", SetUpNothing, "veltrane.vlt", "veltrane.vlt", &kCreated},
@@ -263,6 +274,10 @@ const std::set<std::string> kTouchNoFile = {
     "memcmp", "memcpy",   "memmove", "memset", "readdir", "readlink", "strlen",
 };
 
+// Libraries that make the file calls themselves, on the descriptors we give them; the
+// next test checks that those calls are wrapped.
+const std::set<std::string> kThroughLibraries = {"attr_copy_fd", "perm_copy_fd"};
+
 // The fault library can only fail calls it wraps: a call the settings library starts to
 // make (say pwritev instead of pwrite) must be wrapped too, or the faults above would
 // silently pass it by.
@@ -274,9 +289,38 @@ TEST(FaultShim, WrapsEveryCallOfTheSettingsLibraryThatReachesAFile) {
     if (wrapped.empty() || called.empty())
         GTEST_SKIP() << "nm (binutils) is needed to list the symbols";
     for (const std::string& name : called) {
-        if (name.starts_with("_") || kTouchNoFile.contains(name))
+        if (name.starts_with("_") || kTouchNoFile.contains(name) ||
+            kThroughLibraries.contains(name))
             continue;
         EXPECT_TRUE(wrapped.contains(name)) << name << " is not wrapped in fault_shim.cpp";
+    }
+}
+
+// A call on a descriptor that reads or sets what a file holds besides its bytes (fstat,
+// fchmod, fgetxattr, ...): what libacl and libattr do with the descriptors we pass them.
+bool IsDescriptorMetadataCall(const std::string& name) {
+    return name.starts_with("f") &&
+           (name.find("xattr") != std::string::npos || name.find("stat") != std::string::npos ||
+            name.find("chmod") != std::string::npos || name.find("chown") != std::string::npos);
+}
+
+TEST(FaultShim, WrapsTheDescriptorCallsOfTheLibrariesThatCarryMetadata) {
+    const std::set<std::string> wrapped =
+        Symbols("nm -D --defined-only --format=just-symbols " VRU_FAULT_SHIM " 2>/dev/null");
+    for (const char* library : {VRU_ACL_LIBRARY, VRU_ATTR_LIBRARY}) {
+        const std::set<std::string> called =
+            Symbols(std::string("nm -D -u --format=just-symbols ") + library + " 2>/dev/null");
+        if (wrapped.empty() || called.empty())
+            GTEST_SKIP() << "nm (binutils) is needed to list the symbols";
+        int checked = 0;
+        for (const std::string& versioned : called) {
+            const std::string name = versioned.substr(0, versioned.find('@'));
+            if (!IsDescriptorMetadataCall(name))
+                continue;
+            ++checked;
+            EXPECT_TRUE(wrapped.contains(name)) << name << " of " << library << " is not wrapped";
+        }
+        EXPECT_GT(checked, 0) << library;
     }
 }
 

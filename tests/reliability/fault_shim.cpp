@@ -15,10 +15,12 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +248,39 @@ int fchmod(int fd, mode_t mode) noexcept {
 int fchown(int fd, uid_t owner, gid_t group) noexcept {
     static auto real = Real<decltype(&fchown)>("fchown");
     return InterceptFd("fchown", fd) ? -1 : real(fd, owner, group);
+}
+
+// Reads (and could set) attribute flags such as immutable; the argument is a pointer for
+// every request the settings library makes.
+int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list arguments;
+    va_start(arguments, request);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    static auto real = Real<int (*)(int, unsigned long, ...)>("ioctl");
+    return InterceptFd("ioctl", fd) ? -1 : real(fd, request, argument);
+}
+
+// The extended attribute calls that libacl and libattr make on the descriptors we give
+// them, when they carry the ACL and the attributes over to the new file.
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+    static auto real = Real<decltype(&fgetxattr)>("fgetxattr");
+    return InterceptFd("fgetxattr", fd) ? -1 : real(fd, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    static auto real = Real<decltype(&fsetxattr)>("fsetxattr");
+    return InterceptFd("fsetxattr", fd) ? -1 : real(fd, name, value, size, flags);
+}
+
+ssize_t flistxattr(int fd, char* list, size_t size) noexcept {
+    static auto real = Real<decltype(&flistxattr)>("flistxattr");
+    return InterceptFd("flistxattr", fd) ? -1 : real(fd, list, size);
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+    static auto real = Real<decltype(&fremovexattr)>("fremovexattr");
+    return InterceptFd("fremovexattr", fd) ? -1 : real(fd, name);
 }
 
 int flock(int fd, int operation) noexcept {

@@ -3,6 +3,7 @@
 // the moment the window loads it and the moment the user presses Update.
 #include "child_process.h"
 #include "figures.h"
+#include "file_attributes.h"
 #include "settings/ini_file.h"
 #include "settings/settings_session.h"
 #include "stand_in_view.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -165,43 +167,91 @@ INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::Bool(), [](const auto& row)
     return std::string(row.param ? "HardLinkedRewrittenInPlace" : "ReplacedWhole");
 });
 
-// Who may write what, as the kernel enforces it for an unprivileged user (never for root).
+// Who may write what. The kernel enforces a mode only on users other than root; a file
+// that no one may write (no write bit at all) is refused to root as well, as the
+// read-only attribute binds every user on Windows; the immutable and append-only flags
+// bind everyone.
 struct Permissions {
     const char* name;
     mode_t fileMode;
-    bool directoryWritable; // owned by the user, else by root
-    bool writable;          // the write succeeds (in place where the directory is not ours)
+    bool usersFile;         // owned by the unprivileged user, else by root
+    bool directoryWritable; // by the unprivileged user; root may write any
+    unsigned flags;         // attribute flags of the file (FS_*_FL)
+    bool writable;          // by the unprivileged user (in place where the directory is not its)
+    bool writableByRoot;
 };
 
 const Permissions kPermissions[] = {
-    {"read-only file in a writable directory", 0444, true, false},
-    {"writable file in a read-only directory", 0644, false, true},
-    {"read-only file in a read-only directory", 0444, false, false},
+    {"read-only file (0444) in a writable directory", 0444, true, true, 0, false, false},
+    {"file only its owner may read (0400)", 0400, true, true, 0, false, false},
+    {"file without any permission (0000)", 0000, true, true, 0, false, false},
+    {"writable file in a read-only directory", 0644, true, false, 0, true, true},
+    {"read-only file in a read-only directory", 0444, true, false, 0, false, false},
+    {"writable file of another user (0644)", 0644, false, true, 0, false, true},
+    {"immutable file", 0666, true, true, FS_IMMUTABLE_FL, false, false},
+    {"append-only file", 0666, true, true, FS_APPEND_FL, false, false},
 };
+
+// In a child: sets up the row's file in `scratch` (or on a file system that keeps the
+// row's flags), has `asRoot` or the unprivileged user write it, and checks that the file
+// came out as expected with nothing left beside it.
+std::string TryPermissions(const Permissions& row, bool asRoot, const std::string& scratch) {
+    const std::string directory =
+        row.flags ? file_attributes::FlagCapableDirectory(scratch) : scratch;
+    if (directory.starts_with("skip: "))
+        return directory;
+    const std::string path = directory + "veltrane.vlt";
+    WriteFile(path, SettingsWithRate("17.5"));
+    chmod(path.c_str(), row.fileMode);
+    if (row.usersFile)
+        test_support::GiveToUnprivilegedUser(path);
+    if (row.directoryWritable)
+        test_support::GiveToUnprivilegedUser(directory);
+    if (const std::string problem = file_attributes::ChangeFlags(path, row.flags);
+        row.flags && !problem.empty())
+        return "setting the flags: " + problem;
+    const bool writable = asRoot ? row.writableByRoot : row.writable;
+    struct stat before {};
+    stat(path.c_str(), &before);
+    const std::string outcome =
+        asRoot ? (writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path))
+               : test_support::RunUnprivileged([&] {
+                     return writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path);
+                 });
+    struct stat after {};
+    stat(path.c_str(), &after);
+    const std::vector<std::string> names = test_support::ListDirectory(directory);
+    file_attributes::ChangeFlags(path, 0, row.flags);
+    return outcome +
+           Check(ReadFile(path) == SettingsWithRate(writable ? "20" : "17.5"), "wrong content") +
+           Check(writable || (after.st_ino == before.st_ino && after.st_mode == before.st_mode),
+                 "the refused file was replaced or its mode changed") +
+           Check(names == std::vector<std::string>{"veltrane.vlt"}, "debris left");
+}
 
 TEST(Permissions, AreRespectedWithTheFileWholeAndNoDebris) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to set up files another user owns";
-    for (const Permissions& row : kPermissions) {
-        SCOPED_TRACE(row.name);
-        const TempDir directory;
-        const std::string path = directory.File("veltrane.vlt");
-        WriteFile(path, SettingsWithRate("17.5"));
-        test_support::GiveToUnprivilegedUser(path);
-        chmod(path.c_str(), row.fileMode);
-        if (row.directoryWritable)
-            test_support::GiveToUnprivilegedUser(directory.Path());
-        EXPECT_EQ(test_support::RunUnprivileged([&] {
-                      return row.writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path);
-                  }),
-                  "");
-        EXPECT_EQ(ReadFile(path), SettingsWithRate(row.writable ? "20" : "17.5"));
-        EXPECT_EQ(test_support::ListDirectory(directory.Path()),
-                  std::vector<std::string>{"veltrane.vlt"});
+    int tried = 0;
+    std::string skipped;
+    for (const bool asRoot : {true, false}) {
+        for (const Permissions& row : kPermissions) {
+            SCOPED_TRACE(std::string(row.name) + (asRoot ? ", as root" : ", as another user"));
+            const TempDir directory;
+            const std::string report =
+                RunInChild([&] { return TryPermissions(row, asRoot, directory.Path()); });
+            if (report.starts_with("skip: ")) {
+                skipped = "; flags not tried: " + report.substr(6);
+                continue;
+            }
+            EXPECT_EQ(report, "");
+            ++tried;
+        }
     }
-    ReportFigure("permissions: " + std::to_string(std::size(kPermissions)) +
-                 " cases as an unprivileged user, each refused with the file untouched or, "
-                 "where only the directory was read-only, rewritten in place");
+    ReportFigure("permissions: " + std::to_string(tried) +
+                 " cases as root and as an unprivileged user, each refused with the file, its "
+                 "inode and mode untouched or, where the user may write the file, written" +
+                 skipped);
 }
 
 // Devices where a settings file should be: they are no settings file, reading them gives

@@ -135,6 +135,40 @@ TEST_F(IniFileSafety, FailsOnAReadOnlyFileInAWritableDirectory) {
     EXPECT_EQ(ListDirectory(dir_.Path()), std::vector<std::string>{"veltrane.vlt"});
 }
 
+// A file with no write bit for anyone is read-only for every user, root included, as the
+// read-only attribute is on Windows; whichever way the write would go, it is refused and
+// the file keeps its bytes, its inode and its mode.
+TEST_F(IniFileSafety, FailsOnAFileNoOneMayWriteEvenAsRoot) {
+    const struct {
+        const char* name;
+        const char* linkName; // the name written through, beside the file
+        bool hardLink;        // else a symbolic link
+    } kWays[] = {{"the file itself", nullptr, false},
+                 {"a hard link to it", "twin.vlt", true},
+                 {"a symbolic link to it", "link.vlt", false}};
+    for (const mode_t mode : {0444u, 0400u, 0440u, 0000u, 0555u}) {
+        for (const auto& way : kWays) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " (decimal) through " + way.name);
+            const TempDir dir;
+            const std::string file = dir.File("veltrane.vlt");
+            const std::string written = way.linkName ? dir.File(way.linkName) : file;
+            WriteFile(file, kBefore);
+            if (way.linkName) {
+                ASSERT_EQ(way.hardLink ? link(file.c_str(), written.c_str())
+                                       : symlink("veltrane.vlt", written.c_str()),
+                          0);
+            }
+            chmod(file.c_str(), mode);
+            const ino_t before = StatOf(file).st_ino;
+            EXPECT_EQ(ExpectWriteFailure(written), "");
+            EXPECT_EQ(ReadFile(file), kBefore);
+            EXPECT_EQ(StatOf(file).st_ino, before);
+            EXPECT_EQ(StatOf(file).st_mode & 07777, mode);
+            EXPECT_EQ(ListDirectory(dir.Path()).size(), way.linkName ? 2u : 1u);
+        }
+    }
+}
+
 TEST_F(IniFileSafety, FailsOnSomeoneElsesFileInOurDirectory) {
     WriteFile(path_, kBefore);
     test_support::GiveToUnprivilegedUser(dir_.Path());
