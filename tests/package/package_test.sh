@@ -57,6 +57,11 @@ check_lintian() {
         fail "lintian reports errors or warnings"
     fi
     report="$(grep -v 'running with root privileges' <<<"$report" || true)"
+    # An override nothing needs any more would hide that tag should it come back for real.
+    if grep -q 'unused-override' <<<"$report"; then
+        echo "$report" >&2
+        fail "packaging/lintian-overrides holds an override that nothing needs"
+    fi
     if [[ -n "$report" ]]; then echo "lintian notes: $report"; fi
 }
 
