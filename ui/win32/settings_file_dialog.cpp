@@ -14,6 +14,24 @@ constexpr wchar_t kInitialFileName[] = L"veltrane.vlt";
 // Room for the longest path Windows allows, so that no path is too long to be returned.
 constexpr std::size_t kPathChars = 32768;
 
+using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+// The common dialog library is loaded when the dialog first runs, not at start: it brings
+// the shell's libraries with it, which would lengthen every start of the program by a
+// quarter under Wine. From the system's folder only, never from the program's own.
+GetOpenFileNameFunction LoadGetOpenFileName() {
+    const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const FARPROC found = library ? GetProcAddress(library, "GetOpenFileNameW") : nullptr;
+    // Through void(*)(), the one function pointer type that converts without a warning.
+    return reinterpret_cast<GetOpenFileNameFunction>(reinterpret_cast<void (*)()>(found));
+}
+
+// Runs the dialog; false where the user cancelled it or it could not run.
+bool RunOpenDialog(OPENFILENAMEW& dialog) {
+    static const GetOpenFileNameFunction getOpenFileName = LoadGetOpenFileName();
+    return getOpenFileName && getOpenFileName(&dialog);
+}
+
 } // namespace
 
 SettingsFileDialog::SettingsFileDialog() : fileName_(kInitialFileName) {}
@@ -30,7 +48,7 @@ bool SettingsFileDialog::Execute(HWND owner) {
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrDefExt = kDefaultExtension;
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&dialog))
+    if (!RunOpenDialog(dialog))
         return false;
     fileName_ = path.data();
     return true;

@@ -1,0 +1,42 @@
+// The yardstick of the Windows start-up benchmark: a bare dialog of the program's size,
+// built from a resource like the program's window, with nothing in it and nothing to read.
+#include <windows.h>
+
+namespace {
+
+INT_PTR CALLBACK BareDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_CLOSE)
+        return FALSE;
+    DestroyWindow(dialog);
+    PostQuitMessage(0);
+    return TRUE;
+}
+
+// Sizes the dialog to the program's client area of 434 by 250 pixels at 96 DPI, at the
+// program's place, as the program does.
+void PlaceLikeTheProgram(HWND dialog) {
+    RECT frame{0, 0, 434, 250};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 568, 238, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    const HWND dialog =
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(1), nullptr, BareDialogProc, 0);
+    if (!dialog)
+        return 1;
+    PlaceLikeTheProgram(dialog);
+    ShowWindow(dialog, showCommand);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(dialog, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
