@@ -9,6 +9,35 @@ int Length(std::size_t size) {
     return static_cast<int>(size);
 }
 
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A surrogate that pairs with nothing is written as the three bytes a code point of its
+// value would take, which are never well-formed UTF-8.
+void AppendCodePoint(std::string& bytes, char32_t point) {
+    const auto append = [&bytes](char32_t byte) { bytes += static_cast<char>(byte); };
+    if (point < 0x80) {
+        append(point);
+    } else if (point < 0x800) {
+        append(0xC0 | (point >> 6));
+        append(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        append(0xE0 | (point >> 12));
+        append(0x80 | ((point >> 6) & 0x3F));
+        append(0x80 | (point & 0x3F));
+    } else {
+        append(0xF0 | (point >> 18));
+        append(0x80 | ((point >> 12) & 0x3F));
+        append(0x80 | ((point >> 6) & 0x3F));
+        append(0x80 | (point & 0x3F));
+    }
+}
+
 } // namespace
 
 std::wstring ToUtf16(std::string_view utf8) {
@@ -22,13 +51,19 @@ std::wstring ToUtf16(std::string_view utf8) {
 }
 
 std::string ToUtf8(std::wstring_view utf16) {
-    if (utf16.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), Length(utf16.size()), nullptr,
-                                           0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), Length(utf16.size()), bytes.data(), length,
-                        nullptr, nullptr);
+    std::string bytes;
+    bytes.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const auto unit = static_cast<char32_t>(utf16[i]);
+        const bool pair = IsHighSurrogate(unit) && i + 1 < utf16.size() &&
+                          IsLowSurrogate(static_cast<char32_t>(utf16[i + 1]));
+        if (!pair) {
+            AppendCodePoint(bytes, unit);
+            continue;
+        }
+        const auto low = static_cast<char32_t>(utf16[++i]);
+        AppendCodePoint(bytes, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+    }
     return bytes;
 }
 

@@ -9,7 +9,9 @@ namespace text_utf16 {
 // UTF-16 text from UTF-8 bytes; an ill-formed sequence shows as U+FFFD.
 std::wstring ToUtf16(std::string_view utf8);
 
-// UTF-8 bytes from UTF-16 text; an unpaired surrogate becomes U+FFFD.
+// UTF-8 bytes from UTF-16 text. A surrogate that pairs with nothing is no character: it
+// is kept as bytes that are not UTF-8, which the settings logic refuses, where a
+// replacement character would be stored as if typed.
 std::string ToUtf8(std::wstring_view utf16);
 
 } // namespace text_utf16

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End-to-end: the real vat-rate-updater.exe, copied into temporary folders, under Wine on a
 # virtual X server, driven with xdotool as a user drives it.
-# Usage: run_windows_program_test.sh PROGRAM.exe WINE-PREFIX-DIRECTORY
+# Usage: run_windows_program_test.sh PROGRAM.exe SHOW-COMMAND-PROBE.exe WINE-PREFIX-DIRECTORY
 # The prefix is created (with the fonts the window uses) if it does not exist yet, and
 # reused otherwise; its Wine server runs only while the tests do.
 set -euo pipefail
 shopt -s inherit_errexit
 program="$(realpath "$1")"
-prefix="$(realpath -m "$2")"
+show_command_probe="$(realpath "$2")"
+prefix="$(realpath -m "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/x11.sh
 source "$here/../../../scripts/lib/x11.sh"
@@ -188,13 +189,64 @@ test_pick_file_loads_the_chosen_file() {
     close_and_expect_exit_0 "$window"
 }
 
+# WIDTH HEIGHT LEFT TOP of the X window that shows WINDOW's client area.
+client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h, x, y }'
+}
+
+# The screen resolution Wine gives every program started from now on.
+set_dpi() {
+    wine_run reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$1" /f
+}
+
+# At 96 DPI the client area has the layout's size; at 192 DPI twice that, and the window,
+# which no longer fits at its stored place, is moved to stay whole on the screen.
+test_window_size_follows_the_dpi() {
+    local folder width height left top
+    folder="$(new_folder dpi)"
+    start_program "$folder"
+    read -r width height _ _ < <(client_geometry "$window")
+    [[ "$width x $height" == "434 x 250" ]] || { echo "at 96 DPI: $width x $height" >&2; return 1; }
+    close_and_expect_exit_0 "$window"
+    trap 'set_dpi 96; end_program' EXIT
+    set_dpi 192
+    start_program "$folder"
+    read -r width height left top < <(client_geometry "$window")
+    [[ "$width x $height" == "868 x 500" ]] || { echo "at 192 DPI: $width x $height" >&2; return 1; }
+    if ((left < 0 || top < 0 || left + width > 1280 || top + height > 800)); then
+        echo "at 192 DPI the window is at $left,$top, off the 1280 x 800 screen" >&2
+        return 1
+    fi
+    close_and_expect_exit_0 "$window"
+}
+
+# The launcher's show command, started as a launcher starts the program and seen from
+# the Windows side: 3 maximised, 7 minimised, anything else normal; exit code 0 each time.
+test_show_command_is_honoured() {
+    local folder show expected seen
+    folder="$(new_folder show)"
+    for show in "3 zoomed=1 iconic=0" "7 zoomed=0 iconic=1" "1 zoomed=0 iconic=0" \
+        "2 zoomed=0 iconic=0"; do
+        read -r show expected <<<"$show"
+        seen="$("$wine_loader" "$show_command_probe" "$show" \
+            "$(windows_path "$folder/vat-rate-updater.exe")" "VAT Rate Updater" 2>/dev/null)"
+        if [[ "$seen" != "$expected visible=1 exit=0"* ]]; then
+            echo "show command $show: $seen, expected $expected visible=1 exit=0" >&2
+            return 1
+        fi
+    done
+}
+
 x11_start_xvfb
 wine_session_start "$prefix"
+set_dpi 96
 passed=0
 failed=0
 for test in test_found_file_is_updated_keeping_every_other_byte \
     test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
-    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file; do
+    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file \
+    test_window_size_follows_the_dpi test_show_command_is_honoured; do
     : >"$work/program.log"
     # Not in a condition: there, bash would ignore errexit inside the test.
     set +e
