@@ -132,9 +132,4 @@ ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std
             text_encoding::ToUtf16LeBytes(splice.inserted)};
 }
 
-std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
-                      std::string_view value) {
-    return ValueChange(fileBytes, section, key, value).AppliedTo(fileBytes);
-}
-
 } // namespace ini_document

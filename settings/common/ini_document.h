@@ -68,8 +68,4 @@ private:
 ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,
                        std::string_view value);
 
-// The file's bytes with that change applied.
-std::string WithValue(std::string_view fileBytes, std::string_view section, std::string_view key,
-                      std::string_view value);
-
 } // namespace ini_document

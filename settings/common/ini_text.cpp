@@ -434,18 +434,6 @@ Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_vi
     return splice;
 }
 
-template <class Char>
-std::basic_string<Char>
-WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-          std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
-    const Splice<Char> splice = ValueSplice(text, section, key, value);
-    std::basic_string<Char> result;
-    result.reserve(text.size() - splice.removed + splice.inserted.size());
-    result.append(text.substr(0, splice.offset)).append(splice.inserted);
-    result.append(text.substr(splice.offset + splice.removed));
-    return result;
-}
-
 #define INI_TEXT_INSTANTIATE(Char)                                                                 \
     template std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char>);                \
     template std::size_t FindSectionFrom(std::basic_string_view<Char>, std::size_t,                \
@@ -456,10 +444,7 @@ WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> sectio
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
     template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
-                                      std::basic_string_view<Char>, std::basic_string_view<Char>); \
-    template std::basic_string<Char> WithValue(                                                    \
-        std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>,  \
-        std::basic_string_view<Char>);
+                                      std::basic_string_view<Char>, std::basic_string_view<Char>);
 INI_TEXT_INSTANTIATE(char)
 INI_TEXT_INSTANTIATE(char16_t)
 

@@ -23,19 +23,13 @@ template <class Char> struct Splice {
     std::basic_string<Char> inserted;
 };
 
-// The one change that stores `value` under `section` and `key`, as WithValue describes.
-template <class Char>
-Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-                         std::basic_string_view<Char> key, std::basic_string_view<Char> value);
-
-// `text` with `value` stored under `section` and `key`: the existing entry's value
+// The one change that stores `value` under `section` and `key`: the existing entry's value
 // replaced, or a new entry added to the section, or a new section appended. Every other
 // code unit stays as it was; new lines use the file's own line ending (CRLF where it has
 // none). The value must hold no CR, LF or NUL.
 template <class Char>
-std::basic_string<Char>
-WithValue(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-          std::basic_string_view<Char> key, std::basic_string_view<Char> value);
+Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key, std::basic_string_view<Char> value);
 
 // Text that arrives a piece at a time is searched with the three functions below, each
 // given only whole lines (a text that ends at a line ending or at the file's end), so that

@@ -98,11 +98,4 @@ UniqueFd OpenForReading(const std::string& path) {
     return UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 }
 
-std::optional<FileBytes> ReadRegularFile(const std::string& path) {
-    const UniqueFd fd = OpenForReading(path);
-    if (!fd)
-        return std::nullopt;
-    return ReadWholeFile(fd.Get());
-}
-
 } // namespace file_read

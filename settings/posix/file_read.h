@@ -63,10 +63,6 @@ private:
 // or an invalid descriptor where it cannot be opened.
 UniqueFd OpenForReading(const std::string& path);
 
-// The bytes of the regular file at `path` (links followed), or nullopt where there is none
-// or it cannot be read.
-std::optional<FileBytes> ReadRegularFile(const std::string& path);
-
 // The bytes of an open regular file from its start, or nullopt on a read error.
 std::optional<FileBytes> ReadWholeFile(int fd);
 

@@ -20,13 +20,6 @@ public:
     explicit operator bool() const noexcept { return fd_ >= 0; }
     int Get() const noexcept { return fd_; }
 
-    // Closes now and reports whether the close succeeded: for a file just written, a
-    // failed close can mean lost data.
-    bool Close() noexcept {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
     void Reset(int fd = -1) noexcept {
         if (fd_ >= 0)
             ::close(fd_);

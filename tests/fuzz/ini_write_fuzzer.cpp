@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view before =
         lineFeed == std::string_view::npos ? std::string_view() : rest.substr(lineFeed + 1);
 
-    const std::string after = ini_document::WithValue(before, entry.section, entry.key, value);
+    const std::string after =
+        ini_document::ValueChange(before, entry.section, entry.key, value).AppliedTo(before);
     const auto readBack =
         ini_document::FindValue(after, entry.section, entry.key, TIniFile::kMaxValueLength);
     Require(readBack.has_value(), "the written entry is found");
