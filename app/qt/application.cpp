@@ -25,10 +25,15 @@ std::optional<std::string> MessageToShow(std::exception_ptr error) {
     }
 }
 
+char* ProgramName(int argc, char** argv) {
+    static char fallback[] = "vat-rate-updater";
+    return argc > 0 && argv[0] ? argv[0] : fallback;
+}
+
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
+TApplication::TApplication(int argc, char** argv)
+    : ProgramNameOnly(ProgramName(argc, argv)), QApplication(qtArgc, qtArgv),
       title_(application_title::FromExecutablePath(file_system::ExecutablePath())) {
     // The window's layout is drawn for group boxes whose caption sits on the frame line,
     // and the classic style draws them so.

@@ -6,13 +6,22 @@
 
 class Exception;
 
+// What Qt is given of the command line: the program's name alone.
+struct ProgramNameOnly {
+    explicit ProgramNameOnly(char* programName) : qtArgv{programName, nullptr} {}
+    int qtArgc = 1;
+    char* qtArgv[2];
+};
+
 // The application object. It bears the title (from the executable's name) and the icon,
 // and it is the common error handler: an error that escapes the handling of any event is
 // caught where Qt delivered that event and shown in the error box, and the program goes
 // on with the state reached. A silent abort (EAbort) shows nothing.
-class TApplication : public QApplication {
+class TApplication : private ProgramNameOnly, public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    // The program ignores its command line, and so do Qt's own options in it (-reverse,
+    // -platform, -style...): only the program's name, argv[0], reaches Qt.
+    TApplication(int argc, char** argv);
     ~TApplication() override;
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
