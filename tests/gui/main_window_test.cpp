@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -13,6 +15,24 @@ const QByteArray kRate20 = QByteArrayLiteral("[Veltrane]\r\nVATRate=20\r\n");
 
 QByteArray FileWithRate(const QByteArray& rate) {
     return QByteArrayLiteral("[Veltrane]\r\nVATRate=") + rate + QByteArrayLiteral("\r\n");
+}
+
+// The outer edge of a button's picture, where the style draws the default button's frame.
+QImage Edge(QWidget& button) {
+    QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter(&image).fillRect(image.rect().adjusted(3, 3, -3, -3), Qt::magenta);
+    return image;
+}
+
+// Whether `button` has the edge that the style draws on a button of its size that is, or
+// is not, the default button.
+bool LooksLike(QPushButton& button, bool asDefault) {
+    QPushButton reference(button.text());
+    reference.resize(button.size());
+    reference.setEnabled(button.isEnabled());
+    reference.setAutoDefault(true);
+    reference.setDefault(asDefault);
+    return Edge(button) == Edge(reference);
 }
 
 } // namespace
@@ -34,6 +54,7 @@ private Q_SLOTS:
     void keysOnButtons();
     void tabOrder_data();
     void tabOrder();
+    void updateLooksLikeTheDefaultButton();
     void pickFileConfirmed();
     void pickFileCancelled();
     void pickFileThatVanished();
@@ -259,6 +280,30 @@ void MainWindowTest::tabOrder() {
     }
     // Coming back by keyboard selects the whole rate.
     QCOMPARE(F().EditRate()->selectedText(), F().EditRate()->text());
+}
+
+// As in a dialog: Update has the default button's look while the focus is on the rate box,
+// and gives it to Pick File while that has the focus.
+void MainWindowTest::updateLooksLikeTheDefaultButton() {
+    F().WriteFile(QStringLiteral("veltrane.vlt"), kRate20);
+    QVERIFY(F().Start());
+    QPushButton& update = *F().ButtonUpdate();
+    QTRY_COMPARE(QApplication::focusWidget(), F().EditRate());
+    QVERIFY(LooksLike(update, true));
+    QVERIFY(!LooksLike(update, false));
+
+    F().ButtonPickFile()->setFocus(Qt::TabFocusReason);
+    QVERIFY(LooksLike(update, false));
+    QVERIFY(F().ButtonPickFile()->isDefault());
+
+    F().EditRate()->setFocus(Qt::TabFocusReason);
+    QVERIFY(LooksLike(update, true));
+    QVERIFY(!F().ButtonPickFile()->isDefault());
+
+    // Update keeps the look after it has had the focus itself.
+    update.setFocus(Qt::TabFocusReason);
+    F().EditRate()->setFocus(Qt::BacktabFocusReason);
+    QVERIFY(LooksLike(update, true));
 }
 
 void MainWindowTest::pickFileConfirmed() {

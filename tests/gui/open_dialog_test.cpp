@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void listsSettingsFilesInAnyLetterCase();
     void confirmedRunGivesFullPathAndOffersItNextTime();
     void cancelledRunChangesNothing();
+    void typedNameWithoutPeriod_data();
+    void typedNameWithoutPeriod();
 
 private:
     QString Touch(const QString& name) const;
@@ -155,6 +158,47 @@ void OpenDialogTest::cancelledRunChangesNothing() {
     });
     QVERIFY(!dialog_->Execute());
     QCOMPARE(dialog_->FileName(), QStringLiteral("veltrane.vlt"));
+}
+
+void OpenDialogTest::typedNameWithoutPeriod_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("a file of that name is taken as typed")
+        << QStringList{QStringLiteral("conf")} << QStringLiteral("conf") << QStringLiteral("conf");
+    QTest::newRow("even beside one with the default extension")
+        << QStringList{QStringLiteral("conf"), QStringLiteral("conf.vlt")} << QStringLiteral("conf")
+        << QStringLiteral("conf");
+    QTest::newRow("otherwise the default extension is added")
+        << QStringList{QStringLiteral("veltrane.vlt")} << QStringLiteral("veltrane")
+        << QStringLiteral("veltrane.vlt");
+}
+
+void OpenDialogTest::typedNameWithoutPeriod() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    for (const QString& file : files)
+        Touch(file);
+    // A listed file tells when the dialog has read the folder; "conf" itself is not listed.
+    const QString listed = Touch(QStringLiteral("listed.ini"));
+    WhenDialogShows(listed, [&](QFileDialog& dialog) {
+        TypeFileName(dialog, folder_->filePath(typed));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    // A refused name brings up Qt's "File not found" box over the dialog: close both, so
+    // that the test fails instead of waiting.
+    QTimer refused;
+    QObject::connect(&refused, &QTimer::timeout, &refused, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->reject();
+            QTimer::singleShot(0, qApp, [] { QApplication::activeModalWidget()->close(); });
+        }
+    });
+    refused.start(1000);
+    QVERIFY(dialog_->Execute());
+    QCOMPARE(dialog_->FileName(), folder_->filePath(chosen));
 }
 
 VRU_GUI_TEST_MAIN(OpenDialogTest)

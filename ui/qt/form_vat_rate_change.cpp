@@ -7,7 +7,7 @@
 #include "ui/qt/text_bytes.h"
 #include "ui/qt/window_font.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -16,11 +16,6 @@ namespace {
 
 // Where the window opens, unless the window manager places it elsewhere.
 constexpr QPoint kWindowPosition(568, 238);
-
-QEvent::Type CreateEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
 
 // Labels that size themselves to their text: a font wider than the one the layout was
 // drawn for must not cut them.
@@ -65,15 +60,7 @@ void TFormVATRateChange::FormShow() {
 }
 
 void TFormVATRateChange::ButtonPickFileClick() {
-    handler_errors::Run([&] {
-        if (!ExecuteOpenDialog())
-            return;
-        LoadSettingsFile(OpenDialogFileName());
-    });
-}
-
-bool TFormVATRateChange::LoadSettingsFile(std::string candidate) {
-    return settings_session::LoadSettingsFile(*this, SettingsFile, std::move(candidate));
+    handler_errors::Run([&] { settings_session::PickSettingsFile(*this, SettingsFile); });
 }
 
 void TFormVATRateChange::SetStatusText(const std::string& text) {
@@ -112,20 +99,20 @@ void TFormVATRateChange::SetUpWindow() {
     FitToText(Label3);
     FitToText(Label4);
     EditRate->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TFormVATRateChange::ShowDefaultButton);
 }
 
-// The creation event travels through the application like any other, so that an error in
-// its handler reaches the application's error display and construction still completes.
+// Update looks like the default button, except while Pick File has the focus: then Enter
+// presses Pick File, and it is Pick File that looks so, as in a dialog. Qt moves the look
+// between buttons only inside a QDialog; the style draws it only on an auto-default button.
+void TFormVATRateChange::ShowDefaultButton() {
+    ButtonUpdate->setDefault(focusWidget() != ButtonPickFile);
+}
+
+// Raised last in the constructor, once the window and SettingsFile are ready; its handler
+// reports its own errors, so construction always completes.
 void TFormVATRateChange::RaiseCreateEvent() {
-    QEvent created(CreateEventType());
-    QCoreApplication::sendEvent(this, &created);
-}
-
-bool TFormVATRateChange::event(QEvent* event) {
-    if (event->type() != CreateEventType())
-        return QWidget::event(event);
     Q_EMIT OnCreate();
-    return true;
 }
 
 void TFormVATRateChange::showEvent(QShowEvent* event) {

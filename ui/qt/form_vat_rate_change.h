@@ -38,7 +38,6 @@ private Q_SLOTS:
     void ButtonPickFileClick();
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,12 +49,11 @@ private:
     bool ExecuteOpenDialog() override;
     std::string OpenDialogFileName() const override;
 
-    bool LoadSettingsFile(std::string candidate);
-
     void SetUpWindow();
     void RaiseCreateEvent();
     bool HandleRateKey(const QKeyEvent& event);
     void HandleRateFocus(const QFocusEvent& event);
+    void ShowDefaultButton();
 
     SettingsFileDialog* OpenDialog;
     const std::string executablePath_;

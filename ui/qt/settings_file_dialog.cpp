@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace {
@@ -13,6 +15,34 @@ const QString kFilterDescription = QStringLiteral("Veltrane Settings File (*.ini
 const QString kFilterPatterns = QStringLiteral("(*.ini *.vlt)");
 const QString kDefaultSuffix = QStringLiteral("vlt");
 const QString kInitialFileName = QStringLiteral("veltrane.vlt");
+
+// Qt's dialog appends the default suffix to every typed name without a ".", and its
+// completion may pick a listed file that only starts with the typed name, so that a file
+// whose name has no "." could not be chosen. A typed name that exists as typed is taken as
+// typed; any other goes Qt's way (and gains the suffix).
+class TypedNameDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QString typed = TypedPath();
+        if (typed.isEmpty() || !QFileInfo(typed).isFile()) {
+            QFileDialog::accept();
+            return;
+        }
+        Q_EMIT fileSelected(typed);
+        QDialog::accept();
+    }
+
+private:
+    // The file name box's text as a path, or "" where the box cannot be found.
+    QString TypedPath() const {
+        const auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!box || box->text().isEmpty())
+            return QString();
+        return QDir(directory()).absoluteFilePath(box->text());
+    }
+};
 
 } // namespace
 
@@ -30,7 +60,7 @@ bool SettingsFileDialog::Execute() {
 }
 
 std::unique_ptr<QFileDialog> SettingsFileDialog::CreateDialog() const {
-    auto dialog = std::make_unique<QFileDialog>(owner_);
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<TypedNameDialog>(owner_);
     // Qt's own dialog on every desktop: a native one would list the files by its own
     // rules, case-sensitively on some.
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -52,12 +82,14 @@ void SettingsFileDialog::SetNextAnswer(std::optional<QString> chosenFile) {
 
 std::optional<QString> SettingsFileDialog::RunDialog() const {
     const std::unique_ptr<QFileDialog> dialog = CreateDialog();
-    if (dialog->exec() != QDialog::Accepted)
+    // The file the dialog accepted, as it announces it: asked afterwards, the dialog would
+    // name it again by its own rules.
+    QString accepted;
+    QObject::connect(dialog.get(), &QFileDialog::fileSelected, dialog.get(),
+                     [&accepted](const QString& file) { accepted = file; });
+    if (dialog->exec() != QDialog::Accepted || accepted.isEmpty())
         return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.constFirst();
+    return accepted;
 }
 
 std::optional<QString> SettingsFileDialog::TakeNextAnswer() {
