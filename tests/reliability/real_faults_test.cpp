@@ -171,26 +171,65 @@ INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::Bool(), [](const auto& row)
 // that no one may write (no write bit at all) is refused to root as well, as the
 // read-only attribute binds every user on Windows; the immutable and append-only flags
 // bind everyone.
+// The name the write is given: the file's own, or a link beside it.
+enum class Way { Itself, HardLink, SymbolicLink };
+
 struct Permissions {
     const char* name;
     mode_t fileMode;
     bool usersFile;         // owned by the unprivileged user, else by root
     bool directoryWritable; // by the unprivileged user; root may write any
     unsigned flags;         // attribute flags of the file (FS_*_FL)
-    bool writable;          // by the unprivileged user (in place where the directory is not its)
+    Way way;
+    bool writable; // by the unprivileged user (in place where the directory is not its)
     bool writableByRoot;
 };
 
+constexpr unsigned kImmutable = FS_IMMUTABLE_FL;
+constexpr unsigned kAppendOnly = FS_APPEND_FL;
+
 const Permissions kPermissions[] = {
-    {"read-only file (0444) in a writable directory", 0444, true, true, 0, false, false},
-    {"file only its owner may read (0400)", 0400, true, true, 0, false, false},
-    {"file without any permission (0000)", 0000, true, true, 0, false, false},
-    {"writable file in a read-only directory", 0644, true, false, 0, true, true},
-    {"read-only file in a read-only directory", 0444, true, false, 0, false, false},
-    {"writable file of another user (0644)", 0644, false, true, 0, false, true},
-    {"immutable file", 0666, true, true, FS_IMMUTABLE_FL, false, false},
-    {"append-only file", 0666, true, true, FS_APPEND_FL, false, false},
+    {"read-only file (0444) in a writable directory", 0444, true, true, 0, Way::Itself, false,
+     false},
+    {"file only its owner may read (0400)", 0400, true, true, 0, Way::Itself, false, false},
+    {"file without any permission (0000)", 0000, true, true, 0, Way::Itself, false, false},
+    {"read-only file through a hard link", 0444, true, true, 0, Way::HardLink, false, false},
+    {"read-only file through a symbolic link", 0444, true, true, 0, Way::SymbolicLink, false,
+     false},
+    {"writable file in a read-only directory", 0644, true, false, 0, Way::Itself, true, true},
+    {"read-only file in a read-only directory", 0444, true, false, 0, Way::Itself, false, false},
+    {"writable file of another user (0644)", 0644, false, true, 0, Way::Itself, false, true},
+    {"immutable file", 0666, true, true, kImmutable, Way::Itself, false, false},
+    {"immutable file through a hard link", 0666, true, true, kImmutable, Way::HardLink, false,
+     false},
+    {"append-only file", 0666, true, true, kAppendOnly, Way::Itself, false, false},
+    {"append-only file through a symbolic link", 0666, true, true, kAppendOnly, Way::SymbolicLink,
+     false, false},
+    {"append-only file in a read-only directory", 0666, true, false, kAppendOnly, Way::Itself,
+     false, false},
 };
+
+// Gives the file in `directory` the row's owner, mode, link and flags; the name to write
+// through, or why the row cannot be set up.
+std::string SetUpPermissions(const Permissions& row, const std::string& directory,
+                             std::string& problem) {
+    const std::string path = directory + "veltrane.vlt";
+    WriteFile(path, SettingsWithRate("17.5"));
+    chmod(path.c_str(), row.fileMode);
+    if (row.usersFile)
+        test_support::GiveToUnprivilegedUser(path);
+    if (row.directoryWritable)
+        test_support::GiveToUnprivilegedUser(directory);
+    std::string written = path;
+    if (row.way == Way::HardLink && link(path.c_str(), (written = directory + "twin.vlt").c_str()))
+        problem = "hard link failed";
+    if (row.way == Way::SymbolicLink &&
+        symlink("veltrane.vlt", (written = directory + "link.vlt").c_str()))
+        problem = "symbolic link failed";
+    if (row.flags && problem.empty())
+        problem = file_attributes::ChangeFlags(path, row.flags);
+    return written;
+}
 
 // In a child: sets up the row's file in `scratch` (or on a file system that keeps the
 // row's flags), has `asRoot` or the unprivileged user write it, and checks that the file
@@ -200,33 +239,27 @@ std::string TryPermissions(const Permissions& row, bool asRoot, const std::strin
         row.flags ? file_attributes::FlagCapableDirectory(scratch) : scratch;
     if (directory.starts_with("skip: "))
         return directory;
+    std::string problem;
+    const std::string written = SetUpPermissions(row, directory, problem);
+    if (!problem.empty())
+        return "setting up: " + problem;
     const std::string path = directory + "veltrane.vlt";
-    WriteFile(path, SettingsWithRate("17.5"));
-    chmod(path.c_str(), row.fileMode);
-    if (row.usersFile)
-        test_support::GiveToUnprivilegedUser(path);
-    if (row.directoryWritable)
-        test_support::GiveToUnprivilegedUser(directory);
-    if (const std::string problem = file_attributes::ChangeFlags(path, row.flags);
-        row.flags && !problem.empty())
-        return "setting the flags: " + problem;
     const bool writable = asRoot ? row.writableByRoot : row.writable;
+    const auto write = [&] {
+        return writable ? ExpectWriteSuccess(written) : ExpectWriteFailure(written);
+    };
     struct stat before {};
     stat(path.c_str(), &before);
-    const std::string outcome =
-        asRoot ? (writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path))
-               : test_support::RunUnprivileged([&] {
-                     return writable ? ExpectWriteSuccess(path) : ExpectWriteFailure(path);
-                 });
+    const std::string outcome = asRoot ? write() : test_support::RunUnprivileged(write);
     struct stat after {};
     stat(path.c_str(), &after);
-    const std::vector<std::string> names = test_support::ListDirectory(directory);
+    const std::size_t names = test_support::ListDirectory(directory).size();
     file_attributes::ChangeFlags(path, 0, row.flags);
     return outcome +
            Check(ReadFile(path) == SettingsWithRate(writable ? "20" : "17.5"), "wrong content") +
            Check(writable || (after.st_ino == before.st_ino && after.st_mode == before.st_mode),
                  "the refused file was replaced or its mode changed") +
-           Check(names == std::vector<std::string>{"veltrane.vlt"}, "debris left");
+           Check(names == (row.way == Way::Itself ? 1u : 2u), "debris left");
 }
 
 TEST(Permissions, AreRespectedWithTheFileWholeAndNoDebris) {
