@@ -1,5 +1,6 @@
 #include "app/qt/application.h"
 
+#include "app/common/error_message.h"
 #include "app/qt/application_title.h"
 #include "app/qt/error_display.h"
 #include "settings/common/file_system.h"
@@ -11,19 +12,6 @@
 #include <string>
 
 namespace {
-
-// What the error box says about `error`, or nothing for a silent abort.
-std::optional<std::string> MessageToShow(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const EAbort&) {
-        return std::nullopt;
-    } catch (const std::exception& other) {
-        return std::string(other.what());
-    } catch (...) {
-        return std::string();
-    }
-}
 
 char* ProgramName(int argc, char** argv) {
     static char fallback[] = "vat-rate-updater";
@@ -53,7 +41,7 @@ void TApplication::ShowException(const Exception& error) const {
 void TApplication::HandleException(std::exception_ptr error) const {
     // The box runs an event loop of its own, so it is shown after the handler that
     // caught the error has ended.
-    const std::optional<std::string> message = MessageToShow(error);
+    const std::optional<std::string> message = error_message::MessageToShow(error);
     if (message)
         error_display::Show(title_, *message);
 }

@@ -116,6 +116,10 @@ test_no_settings_file_enter_writes_nothing() {
     local folder
     folder="$(new_folder nothing)"
     start_program "$folder"
+    # There is no cancel button: Escape leaves the window open.
+    keys_to "$window" Escape
+    sleep 0.5
+    x11_wait_window "$main_window" 1 >/dev/null
     # Update is disabled, so Enter in the rate box does nothing.
     type_rate_and_enter "$window" "20"
     sleep 1

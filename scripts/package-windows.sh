@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the Windows release archive: vat-rate-updater.exe with the README and the licence,
+# in a zip named after the version. Builds the executable with scripts/build-windows.sh,
+# unless its path is given. Prints the archive's path.
+# Usage: scripts/package-windows.sh [PROGRAM.exe]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ $# -ge 1 ]]; then
+    program="$(realpath "$1")"
+else
+    program="$(scripts/build-windows.sh | tail -n 1)"
+fi
+version="$(sed -n 's/^project(VatRateUpdater VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+name="vat-rate-updater-$version-windows-x64"
+out="$PWD/build/package-windows"
+stage="$out/$name"
+rm -rf "$stage" "$out/$name.zip"
+mkdir -p "$stage"
+cp "$program" "$stage/vat-rate-updater.exe"
+# With Windows line ends and a .txt name, so that any Windows editor opens them at once.
+sed 's/$/\r/' README.md >"$stage/README.txt"
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+# CMake writes the zip: no archiver beyond what the build needs.
+(cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+echo "$out/$name.zip"
