@@ -6,7 +6,9 @@
 #include "settings/rate_file.h"
 #include "settings/settings_texts.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace rate_command {
 namespace {
@@ -39,9 +41,17 @@ bool KeyPresent(const std::string& file) {
            ini.ReadString(kSection, kRateKey, "?") != "?";
 }
 
-// Opening the file for reading and writing changes no byte and no time stamp, and fails
-// where the write would be refused for want of the right to write.
+// The write refuses a file that no one may write (no write bit at all, as Windows'
+// read-only attribute shows), even for those who could override it; beyond that, opening
+// the file for reading and writing, which changes no byte and no time stamp, fails where
+// the write would be refused for want of the right to write.
 bool MayWrite(const std::string& file) {
+    using std::filesystem::perms;
+    std::error_code error;
+    const perms mode = std::filesystem::status(file, error).permissions();
+    if (error ||
+        (mode & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
+        return false;
     const std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
     return stream.is_open();
 }

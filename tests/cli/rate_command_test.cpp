@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +146,17 @@ TEST(Set, CheckChangesNothingAndTellsWhatWouldChange) {
     EXPECT_EQ(ReadFile(dir.File("veltrane.vlt")), kRate15);
 }
 
+std::string ExpectWriteRefused(const TempDir& dir, const std::string& file, bool check) {
+    const rate_command::Outcome outcome = SetIn(dir, "20", check);
+    if (outcome.exitStatus != exit_status::kWriteFailed || outcome.changed)
+        return "exit status " + std::to_string(outcome.exitStatus);
+    if (outcome.message != "Unable to write to " + file + ".")
+        return "message: " + outcome.message;
+    return {};
+}
+
+// A file without any write bit is refused to everyone, so also as ourselves (root in CI);
+// as the unprivileged user, the kernel refuses it too.
 TEST(Set, ReadOnlyFileFailsUntouchedWithAndWithoutCheck) {
     const TempDir dir;
     const std::string file = dir.File("veltrane.vlt");
@@ -153,15 +165,29 @@ TEST(Set, ReadOnlyFileFailsUntouchedWithAndWithoutCheck) {
     test_support::GiveToUnprivilegedUser(dir.Path());
     for (const bool check : {true, false}) {
         SCOPED_TRACE(check ? "check" : "write");
-        EXPECT_EQ(test_support::RunUnprivileged([&]() -> std::string {
-                      const rate_command::Outcome outcome = SetIn(dir, "20", check);
-                      if (outcome.exitStatus != exit_status::kWriteFailed || outcome.changed)
-                          return "exit status " + std::to_string(outcome.exitStatus);
-                      if (outcome.message != "Unable to write to " + file + ".")
-                          return "message: " + outcome.message;
-                      return {};
-                  }),
-                  "");
+        EXPECT_EQ(ExpectWriteRefused(dir, file, check), "");
+        EXPECT_EQ(
+            test_support::RunUnprivileged([&] { return ExpectWriteRefused(dir, file, check); }),
+            "");
+        EXPECT_EQ(ReadFile(file), kRate15);
+    }
+}
+
+// Where the owner alone may write, check mode sees, as the write does, that another user
+// may not, though the folder is that user's.
+TEST(Set, FileOnlyItsOwnerMayWriteIsRefusedToOthers) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own the file while another user tries it";
+    const TempDir dir;
+    const std::string file = dir.File("veltrane.vlt");
+    WriteFile(file, kRate15);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    test_support::GiveToUnprivilegedUser(dir.Path());
+    for (const bool check : {true, false}) {
+        SCOPED_TRACE(check ? "check" : "write");
+        EXPECT_EQ(
+            test_support::RunUnprivileged([&] { return ExpectWriteRefused(dir, file, check); }),
+            "");
         EXPECT_EQ(ReadFile(file), kRate15);
     }
 }

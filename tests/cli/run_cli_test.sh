@@ -117,7 +117,8 @@ test_read_back_differs() {
         "quoted rate"
 }
 
-# Root writes read-only files, so the refusal is shown as an unprivileged user.
+# A file without any write bit is refused to everyone, root included; the kernel refuses
+# it to an unprivileged user in any case, which is what the later runs show.
 test_read_only() {
     local d before
     d="$(folder read-only)"
@@ -129,6 +130,8 @@ test_read_only() {
         run_as="setpriv --reuid=65534 --regid=65534 --clear-groups"
     fi
     before="$(fingerprint "$d/veltrane.vlt")"
+    run 3 set 20 "$d"
+    run 3 set --check 20 "$d"
     RUN_AS="$run_as" run 3 set 20 "$d"
     expect_stderr "Unable to write to $d/veltrane.vlt."$'\n' "read-only file"
     RUN_AS="$run_as" run 3 set --check 20 "$d" --json
