@@ -160,6 +160,12 @@ expect "$(hosts_with second failures)" "$want_failed" "second run: failed hosts"
 snapshot >"$work/after-second.txt"
 cmp -s "$work/after-first.txt" "$work/after-second.txt" || fail "the second run touched a file"
 
+# A rate YAML reads as a number (17.50 becomes 17.5) is refused before any file is touched.
+playbook number --limit shop-vlt --extra-vars '{"vat_rate_value": 17.50}'
+expect "$(hosts_with number failures)" "shop-vlt" "a rate given as a number"
+snapshot >"$work/after-number.txt"
+cmp -s "$work/after-first.txt" "$work/after-number.txt" || fail "a rate given as a number touched a file"
+
 printf 'Fleet of %d hosts (rate 20):\n' "$hosts"
 printf '  check mode:  would change %d, failed %d, files touched 0 (%.1f s)\n' \
     "$(count "$(hosts_with check changed)")" "$(count "$(hosts_with check failures)")" "$check_seconds"
