@@ -39,35 +39,43 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-Location LoadFirstOf(const std::string& folder, bool searchFolder) {
-    RecordingView view;
-    std::string settingsFile;
-    bool found = false;
-    if (searchFolder) {
-        found = settings_session::LoadSettingsFile(view, settingsFile,
-                                                   folder + std::string(kFirstFileName)) ||
-                settings_session::LoadSettingsFile(view, settingsFile,
-                                                   folder + std::string(kSecondFileName));
-    } else {
-        found = settings_session::LoadSettingsFile(view, settingsFile, folder);
-    }
+Location Outcome(bool found, const RecordingView& view, const std::string& settingsFile) {
     if (!found)
         return {Kind::NotFound, {}, {}, FirstLine(view.status)};
     return {Kind::Found, settingsFile, view.rate, {}};
+}
+
+// The file named, as the window takes the one chosen with Pick File.
+Location LoadFile(const std::string& path) {
+    RecordingView view;
+    std::string settingsFile;
+    const bool found = settings_session::LoadSettingsFile(view, settingsFile, path);
+    return Outcome(found, view, settingsFile);
+}
+
+// The folder searched as the window searches its own; `folder` ends in a separator.
+Location SearchFolder(const std::string& folder) {
+    RecordingView view;
+    std::string settingsFile;
+    const bool found = settings_session::LoadSettingsFile(view, settingsFile,
+                                                          folder + std::string(kFirstFileName)) ||
+                       settings_session::LoadSettingsFile(view, settingsFile,
+                                                          folder + std::string(kSecondFileName));
+    return Outcome(found, view, settingsFile);
 }
 
 } // namespace
 
 Location Locate(const std::optional<std::string>& path) {
     if (!path)
-        return LoadFirstOf(std::string(".") + kSeparator, true);
+        return SearchFolder(std::string(".") + kSeparator);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(*path, error);
     switch (status.type()) {
     case std::filesystem::file_type::regular:
-        return LoadFirstOf(*path, false);
+        return LoadFile(*path);
     case std::filesystem::file_type::directory:
-        return LoadFirstOf(EndsInSeparator(*path) ? *path : *path + kSeparator, true);
+        return SearchFolder(EndsInSeparator(*path) ? *path : *path + kSeparator);
     case std::filesystem::file_type::not_found:
         return {Kind::NotFound, {}, {}, std::string(kNotFoundBefore) + *path + "'"};
     case std::filesystem::file_type::none:
