@@ -161,9 +161,10 @@ TEST_F(IniFileSafety, FailsOnAFileNoOneMayWriteEvenAsRoot) {
             chmod(file.c_str(), mode);
             const ino_t before = StatOf(file).st_ino;
             EXPECT_EQ(ExpectWriteFailure(written), "");
-            EXPECT_EQ(ReadFile(file), kBefore);
             EXPECT_EQ(StatOf(file).st_ino, before);
             EXPECT_EQ(StatOf(file).st_mode & 07777, mode);
+            chmod(file.c_str(), 0600); // readable again where we are not root
+            EXPECT_EQ(ReadFile(file), kBefore);
             EXPECT_EQ(ListDirectory(dir.Path()).size(), way.linkName ? 2u : 1u);
         }
     }
