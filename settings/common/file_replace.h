@@ -22,9 +22,9 @@ using Edit = std::function<ByteChange(std::optional<std::string_view> current)>;
 // file beside it and a rename, which carries over all that belongs to the file (on Linux
 // owner, group, mode, ACL, extended attributes and attribute flags; where some of it
 // cannot be set on a new file, the file is rewritten in place instead). A file that no one
-// may write (no write bit in its mode, or immutable) is refused, even where the caller
-// could override that. A missing file is created (its directory must exist). Unchanged
-// bytes are not rewritten.
+// may write (no write bit in its mode, immutable, append-only) is refused, even where the
+// caller could override that. A missing file is created (its directory must exist).
+// Unchanged bytes are not rewritten.
 void EditFile(const std::string& path, const Edit& edit);
 
 // Suffix of the temporary files beside the target; any that a killed writer left behind
