@@ -1,0 +1,195 @@
+#include "settings/common/file_replace.h"
+
+#include "settings/windows/file_handle.h"
+#include "settings/windows/file_io.h"
+#include "settings/windows/temp_file.h"
+#include "settings/windows/unique_handle.h"
+#include "settings/windows/wide_text.h"
+#include "settings/windows/win_error.h"
+
+// A write on Windows, and what it does and does not promise:
+// - The new content goes to a temporary file beside the target, is flushed to the disk
+//   (FlushFileBuffers), and takes the target's place through ReplaceFileW, which keeps the
+//   file's ACL, attributes, alternate streams and creation time. On NTFS that last step
+//   is one logged rename: readers see the old file or the new one, never a mixture, and a
+//   crash leaves one of the two. Microsoft does not document ReplaceFileW as atomic,
+//   though, and a network share gives whatever its server gives.
+// - A new file is written the same way and renamed into place with MoveFileExW
+//   (MOVEFILE_WRITE_THROUGH), which returns once the rename is on the disk.
+// - A file we may not replace by another (a symbolic link, a file with several hard links,
+//   one in a folder where we may create no file) is rewritten in place instead, as on
+//   Linux: that keeps what links to it, but a crash midway can leave it half written.
+// - A read-only file is refused here, untouched, whatever the rename calls would allow.
+// - A file another program holds open without sharing (a running Veltrane) is tried again
+//   for a moment and then refused, untouched; no byte of it is written meanwhile.
+namespace file_replace {
+namespace {
+
+using win_error::Fail;
+
+// Editors of the same file queue on this many replacements at most before giving up.
+constexpr int kMaxAttempts = 1000;
+
+// The writers' lock: one byte far past the end of any settings file. Windows locks are
+// mandatory, so a lock over the file's bytes would keep every reader, Veltrane included,
+// out while a write is under way; a byte beyond the end keeps out only our writers.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+
+struct LockedFile {
+    UniqueHandle file;
+    BY_HANDLE_FILE_INFORMATION info{};
+};
+
+// The existing target opened to read and write, tried again while another program holds
+// it without sharing; an invalid handle, with the error in GetLastError(), otherwise.
+UniqueHandle OpenForEdit(const std::wstring& target) {
+    for (int attempt = 1;; ++attempt) {
+        UniqueHandle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      file_handle::kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        const DWORD error = GetLastError();
+        if (file || !win_error::IsBusy(error) || attempt == win_error::kBusyAttempts)
+            return file;
+        Sleep(win_error::kBusyPauseMilliseconds);
+    }
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether `target` still names the file described by `info`.
+bool StillNames(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info) {
+    const UniqueHandle now(
+        CreateFileW(target.c_str(), 0, file_handle::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION nowInfo{};
+    return now && GetFileInformationByHandle(now.Get(), &nowInfo) && SameFile(info, nowInfo);
+}
+
+void LockWriters(HANDLE file) {
+    OVERLAPPED at{};
+    at.Offset = kLockOffsetLow;
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
+        Fail("lock");
+}
+
+// The target opened and locked, or nothing where it does not exist. After the lock is
+// taken the path must still name the locked file: the editor that held the lock before us
+// may have replaced it, and then we start again on the new file.
+std::optional<LockedFile> OpenLocked(const std::wstring& target) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        LockedFile locked{OpenForEdit(target)};
+        if (!locked.file) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND)
+                return std::nullopt;
+            Fail("open", error);
+        }
+        if (!file_handle::IsRegularFile(locked.file.Get()))
+            Fail("not a regular file", ERROR_INVALID_FUNCTION);
+        LockWriters(locked.file.Get());
+        if (!GetFileInformationByHandle(locked.file.Get(), &locked.info))
+            Fail("identify");
+        if (StillNames(target, locked.info))
+            return locked;
+    }
+    Fail("file keeps being replaced", ERROR_RETRY);
+}
+
+bool IsLink(const std::wstring& target) {
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Reserves the room a longer content needs without moving the file's end, so that a full
+// disk is found before any byte changes; where the file system cannot, the write finds it.
+void ReserveRoom(HANDLE file, std::size_t size) {
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room) &&
+        GetLastError() == ERROR_DISK_FULL)
+        Fail("reserve space");
+}
+
+// Writes only the changed bytes and, where their length changes, those after them; an
+// error midway puts the old bytes back.
+void RewriteInPlace(HANDLE file, std::string_view current, const ByteChange& change) {
+    const std::size_t newSize = change.SizeAfter(current.size());
+    try {
+        if (newSize > current.size())
+            ReserveRoom(file, newSize);
+        const std::string_view after = change.inserted.size() != change.removed
+                                           ? current.substr(change.offset + change.removed)
+                                           : std::string_view{};
+        file_io::WriteAt(file, {change.inserted, after}, change.offset);
+        if (!file_io::SetSize(file, newSize))
+            Fail("truncate");
+        if (!FlushFileBuffers(file))
+            Fail("flush");
+    } catch (...) {
+        file_io::TryWriteAt(file, {current.substr(change.offset)}, change.offset);
+        file_io::SetSize(file, current.size());
+        FlushFileBuffers(file);
+        throw;
+    }
+}
+
+// Replaces the target by a flushed temporary copy; false where its folder takes no new
+// file (then the caller rewrites in place).
+bool ReplaceThroughTemp(const std::wstring& target, std::string_view current,
+                        const ByteChange& change) {
+    std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target);
+    if (!temp)
+        return false;
+    temp->Write({current.substr(0, change.offset), change.inserted,
+                 current.substr(change.offset + change.removed)});
+    temp->ReplaceExisting(target);
+    return true;
+}
+
+void EditExisting(const std::wstring& target, const LockedFile& locked, const Edit& edit) {
+    // Swept first, while no other writer can be between its temporary file and the
+    // replacement; so any successful write leaves no debris, even one that changes nothing.
+    temp_file::RemoveAbandoned(target);
+    if (locked.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        Fail("read-only file", ERROR_ACCESS_DENIED);
+    const std::string current = file_io::ReadAll(locked.file.Get());
+    const ByteChange change = edit(current);
+    if (change.ChangesNothingIn(current))
+        return;
+    if (locked.info.nNumberOfLinks > 1 || IsLink(target) ||
+        !ReplaceThroughTemp(target, current, change))
+        RewriteInPlace(locked.file.Get(), current, change);
+}
+
+// Creates the missing target; false where another editor created it first. No file that
+// appeared meanwhile is ever overwritten: the caller then edits it instead.
+bool CreateNew(const std::wstring& target, std::string_view wanted) {
+    std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target);
+    if (!temp)
+        Fail("create", ERROR_ACCESS_DENIED);
+    temp->Write({wanted});
+    return temp->BecomeNew(target);
+}
+
+} // namespace
+
+void EditFile(const std::string& path, const Edit& edit) {
+    const std::optional<std::wstring> target = wide_text::FromUtf8(path);
+    if (!target)
+        Fail("convert path", ERROR_NO_UNICODE_TRANSLATION);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (const std::optional<LockedFile> locked = OpenLocked(*target)) {
+            EditExisting(*target, *locked, edit);
+            return;
+        }
+        if (CreateNew(*target, edit(std::nullopt).AppliedTo({})))
+            return;
+    }
+    Fail("file keeps appearing and vanishing", ERROR_RETRY);
+}
+
+} // namespace file_replace
