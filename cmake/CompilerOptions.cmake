@@ -11,3 +11,14 @@ if(VRU_SANITIZE)
                                                  -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(vru_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Windows: the W calls of the system by default, a lean <windows.h> without min/max macros,
+# and one self-contained executable (a missing run-time DLL beside it fails silently).
+if(WIN32)
+    target_compile_definitions(vru_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN
+                                                     NOMINMAX)
+    if(MINGW)
+        # Release programs carry no symbols: they would double the file's size.
+        target_link_options(vru_options INTERFACE -static $<$<CONFIG:Release,MinSizeRel>:-s>)
+    endif()
+endif()

@@ -25,8 +25,8 @@ bool ReadMore(HANDLE file, std::string& pending, bool& ended) {
 
 // Shared with every other program (Veltrane may have the file open), and read a piece at a
 // time: only the lines not yet searched are kept.
-std::optional<std::string> Read(const std::string& fileName, std::string_view section,
-                                std::string_view key, std::size_t maxBytes) {
+std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
+                                  std::string_view key, std::size_t maxBytes) {
     const UniqueHandle file =
         file_handle::OpenExisting(fileName, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN);
     if (!file || !file_handle::IsRegularFile(file.Get()))
@@ -38,7 +38,7 @@ std::optional<std::string> Read(const std::string& fileName, std::string_view se
         if (!ReadMore(file.Get(), pending, ended))
             return std::nullopt;
         if (scan.Advance(pending, ended))
-            return scan.Value();
+            return scan.Stored();
         pending.erase(0, scan.Searched());
     }
 }

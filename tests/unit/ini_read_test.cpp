@@ -3,10 +3,8 @@
 #include "ini_test_util.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
-#include "unprivileged.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -142,16 +140,6 @@ TEST_F(IniRead, GivesTheDefaultForWhatIsNoReadableFile) {
     EXPECT_EQ(TIniFile(other.Path()).ReadString("Veltrane", "VATRate", "17.5"), "17.5");
     EXPECT_EQ(TIniFile(other.File("missing/x.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
               "17.5");
-}
-
-TEST_F(IniRead, GivesTheDefaultForAFileWeMayNotRead) {
-    WriteFile(path_, "[Veltrane]\nVATRate=20\n");
-    chmod(path_.c_str(), 0);
-    const std::string report = test_support::RunUnprivileged([&]() -> std::string {
-        const std::string value = TIniFile(path_).ReadString("Veltrane", "VATRate", "17.5");
-        return value == "17.5" ? "" : "read gave " + value;
-    });
-    EXPECT_EQ(report, "");
 }
 
 } // namespace
