@@ -3,11 +3,13 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
+#include "cli/program_arguments.h"
 #include "cli/rate_command.h"
 #include "cli/settings_location.h"
 
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,13 @@ int Execute(const command_line::Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const command_line::ParseResult parsed =
-        command_line::Parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::optional<std::vector<std::string>> arguments = ProgramArguments(argc, argv);
+    if (!arguments) {
+        std::cerr << "vat-rate: an argument holds a lone surrogate, which names no file and "
+                     "no rate\n";
+        return exit_status::kUsageError;
+    }
+    const command_line::ParseResult parsed = command_line::Parse(*arguments);
     if (!parsed.command)
         return UsageError(parsed);
     try {

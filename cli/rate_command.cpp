@@ -2,6 +2,7 @@
 
 #include "app/common/error_message.h"
 #include "cli/exit_status.h"
+#include "cli/native_path.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
 #include "settings/settings_texts.h"
@@ -48,11 +49,11 @@ bool KeyPresent(const std::string& file) {
 bool MayWrite(const std::string& file) {
     using std::filesystem::perms;
     std::error_code error;
-    const perms mode = std::filesystem::status(file, error).permissions();
+    const perms mode = std::filesystem::status(NativePath(file), error).permissions();
     if (error ||
         (mode & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
         return false;
-    const std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::fstream stream(NativePath(file), std::ios::in | std::ios::out | std::ios::binary);
     return stream.is_open();
 }
 

@@ -1,5 +1,6 @@
 #include "cli/settings_location.h"
 
+#include "cli/native_path.h"
 #include "settings/settings_session.h"
 #include "settings/settings_texts.h"
 #include "settings/settings_view.h"
@@ -70,7 +71,7 @@ Location Locate(const std::optional<std::string>& path) {
     if (!path)
         return SearchFolder(std::string(".") + kSeparator);
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(*path, error);
+    const std::filesystem::file_status status = std::filesystem::status(NativePath(*path), error);
     switch (status.type()) {
     case std::filesystem::file_type::regular:
         return LoadFile(*path);
