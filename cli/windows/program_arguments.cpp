@@ -3,8 +3,10 @@
 #include "settings/windows/wide_text.h"
 
 #include <memory>
-#include <shellapi.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h> // needs windows.h before it
+// clang-format on
 
 // Taken from the UTF-16 command line, split by the same rules as the C runtime's argv. An
 // argument holding a lone surrogate has no UTF-8 form; any stand-in would name another
