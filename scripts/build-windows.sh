@@ -24,7 +24,7 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=Release -DVRU_WERROR=ON -DVRU_BUILD_TESTS="$tests" \
-      -DVRU_BUILD_BENCH=OFF -DVRU_BUILD_CLI=OFF "${launcher[@]}" >/dev/null
+      -DVRU_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 program="$(find "$build" -path "$build/wine-prefix" -prune -o -name vat-rate-updater.exe -print -quit)"
