@@ -54,6 +54,15 @@ Location LoadFile(const std::string& path) {
     return Outcome(found, view, settingsFile);
 }
 
+// A name that is not on disk as written may be there in other letter case, as a file
+// copied from Windows often is; the message names the path as given.
+Location LoadFileInOtherCase(const std::string& path) {
+    Location location = LoadFile(path);
+    if (location.kind == Kind::NotFound)
+        location.message = std::string(kNotFoundBefore) + path + "'";
+    return location;
+}
+
 // The folder searched as the window searches its own; `folder` ends in a separator.
 Location SearchFolder(const std::string& folder) {
     RecordingView view;
@@ -78,7 +87,7 @@ Location Locate(const std::optional<std::string>& path) {
     case std::filesystem::file_type::directory:
         return SearchFolder(EndsInSeparator(*path) ? *path : *path + kSeparator);
     case std::filesystem::file_type::not_found:
-        return {Kind::NotFound, {}, {}, std::string(kNotFoundBefore) + *path + "'"};
+        return LoadFileInOtherCase(*path);
     case std::filesystem::file_type::none:
         return {Kind::NotFound,
                 {},

@@ -64,6 +64,12 @@ TEST(Locate, FindsTheFileAsTheWindowDoes) {
          "sub/veltrane.ini",
          "15"},
         {"any file named", {{"other.cfg", ""}}, "other.cfg", Kind::Found, "other.cfg", "17.5"},
+        {"file named in other case",
+         {{"Veltrane.INI", kRate15}},
+         "veltrane.ini",
+         Kind::Found,
+         "Veltrane.INI",
+         "15"},
         {"empty folder", {}, "", Kind::NotFound, "", ""},
         {"missing path", {}, "gone", Kind::NotFound, "", ""},
     };
