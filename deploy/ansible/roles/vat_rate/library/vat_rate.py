@@ -13,8 +13,10 @@ description:
     does not read back the same.
 options:
   rate:
-    description: The rate, as text; it is stored exactly as given.
-    type: str
+    description:
+      - The rate, as text; it is stored exactly as given.
+      - A number is refused, since YAML has already changed it (17.50 became 17.5).
+    type: raw
     required: true
   path:
     description: The folder that holds veltrane.vlt or veltrane.ini, or the settings file.
@@ -64,12 +66,17 @@ def diff_of(report):
 def main():
     module = AnsibleModule(
         argument_spec=dict(
-            rate=dict(type="str", required=True),
+            # Not "str": that would turn a number back into text silently, and the number
+            # has already lost what YAML dropped (17.50 is 17.5).
+            rate=dict(type="raw", required=True),
             path=dict(type="path", required=True),
             program=dict(type="path", default="vat-rate"),
         ),
         supports_check_mode=True,
     )
+    if not isinstance(module.params["rate"], str):
+        module.fail_json(msg="The rate must be text: quote it, as in vat_rate_value: \"17.50\" "
+                         "(YAML read %r as a number)." % (module.params["rate"],))
     status, report, stderr = run_vat_rate(module)
     result = {key: report.get(key) for key in REPORTED}
     result["changed"] = bool(report.get("changed"))
