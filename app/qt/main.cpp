@@ -1,15 +1,31 @@
-// The entry routine: creates the window, shows it and runs until it is closed. The program
-// ignores its command line and exits with code 0 on every path.
+// The entry routine: creates the window, shows it and runs until it is closed or the system
+// asks the program to end. The program ignores its command line and exits with code 0 on
+// every path.
 #include "app/qt/application.h"
+#include "app/qt/display_check.h"
+#include "app/qt/shutdown_signals.h"
 #include "settings/exception.h"
 #include "ui/qt/form_vat_rate_change.h"
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    ShutdownSignals shutdown;
+    if (!display_check::DisplayReachable()) {
+        std::fputs("vat-rate-updater: no display to show the window on: neither DISPLAY nor "
+                   "WAYLAND_DISPLAY names one that answers\n",
+                   stderr);
+        return 0;
+    }
     TApplication application(argc, argv);
+    shutdown.Watch();
     try {
         TFormVATRateChange window;
         window.show();
-        TApplication::exec();
+        // A signal taken while an error box of the window's creation was open ended only
+        // that box's loop.
+        if (!shutdown.Received())
+            TApplication::exec();
     } catch (const Exception& error) {
         // Errors outside any event handler, such as a window that cannot be built.
         application.ShowException(error);
