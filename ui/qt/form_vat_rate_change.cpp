@@ -6,6 +6,7 @@
 #include "ui/qt/settings_file_dialog.h"
 #include "ui/qt/text_bytes.h"
 #include "ui/qt/window_font.h"
+#include "ui/qt/window_placement.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Where the window opens, unless the window manager places it elsewhere.
+// Where the window opens where it fits on the screen, unless the window manager places it
+// elsewhere.
 constexpr QPoint kWindowPosition(568, 238);
 
 // Labels that size themselves to their text: a font wider than the one the layout was
@@ -119,8 +121,11 @@ void TFormVATRateChange::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Spontaneous show events come from the window system restoring a minimized window;
     // only showing the window raises OnShow.
-    if (!event->spontaneous())
-        Q_EMIT OnShow();
+    if (event->spontaneous())
+        return;
+    // Before the window appears, when its screen and scaling are known.
+    window_placement::KeepOnScreen(*this);
+    Q_EMIT OnShow();
 }
 
 bool TFormVATRateChange::eventFilter(QObject* watched, QEvent* event) {
