@@ -1,8 +1,11 @@
 #include "settings/common/file_system.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <memory>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,9 +35,22 @@ std::vector<std::string> EntriesNamedLike(const std::string& directory, std::str
     return matches;
 }
 
-} // namespace
+std::string CurrentDirectory() {
+    std::vector<char> buffer(256);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
 
-std::string ExecutablePath() {
+// Taken before main runs, before anything can change it: a relative start path is relative
+// to the directory that was current when the program started.
+const std::string kStartDirectory = CurrentDirectory();
+
+// The executable as the kernel knows it, every link resolved.
+std::string KernelExecutablePath() {
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -44,6 +60,50 @@ std::string ExecutablePath() {
             return std::string(buffer.data(), static_cast<std::size_t>(length));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+bool SameFile(const std::string& a, const char* b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// `path` made absolute against the start directory, its directory resolved (so that "."
+// and ".." go) but not its last part: a link to the program keeps its own name and folder.
+std::optional<std::string> AbsoluteKeepingLastPart(const std::string& path) {
+    const std::string absolute = path.front() == '/' ? path : kStartDirectory + '/' + path;
+    const std::string directory = DirectoryPart(absolute);
+    const std::string name = absolute.substr(directory.size());
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    const std::unique_ptr<char, void (*)(void*)> resolved(realpath(directory.c_str(), nullptr),
+                                                          std::free);
+    if (!resolved)
+        return std::nullopt;
+    const std::string_view base(resolved.get());
+    return std::string(base) + (base.ends_with('/') ? "" : "/") + name;
+}
+
+// The path that the program was started by, as given to execve: a shell that found the
+// program through PATH gives the PATH entry joined with the name, a link keeps its own
+// path. Trusted only where it still leads to the running executable.
+std::optional<std::string> StartedByPath() {
+    const auto* given = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (!given || *given == '\0' || (*given != '/' && kStartDirectory.empty()))
+        return std::nullopt;
+    std::optional<std::string> path = AbsoluteKeepingLastPart(given);
+    if (!path || !SameFile(*path, "/proc/self/exe"))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+std::string ExecutablePath() {
+    if (std::optional<std::string> started = StartedByPath())
+        return *std::move(started);
+    return KernelExecutablePath();
 }
 
 std::string DirectoryPart(std::string_view path) {

@@ -5,8 +5,10 @@
 #include "settings/settings_session.h"
 #include "temp_dir.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,104 @@ TEST(FileExists, FollowsLinksAndTakesNoFifo) {
 
 TEST(ExecutablePath, IsAbsolute) {
     EXPECT_EQ(file_system::ExecutablePath().front(), '/');
+}
+
+// How a test starts the helper program: by `file` (a path, or a bare name searched in
+// PATH when `searchPath`), from `directory`, with `argv0` as its name for itself.
+struct Start {
+    std::string directory;
+    std::string file;
+    bool searchPath = false;
+    std::string pathVariable;
+    std::string argv0;
+    bool chdirFirst = false;
+};
+
+// What the helper printed, without the line end, or "failed".
+std::string RunHelper(const Start& start) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        if (chdir(start.directory.c_str()) != 0)
+            _exit(125);
+        setenv("PATH", start.pathVariable.c_str(), 1);
+        std::string chdirFirst = "--chdir";
+        char* argv[] = {const_cast<char*>(start.argv0.c_str()),
+                        start.chdirFirst ? chdirFirst.data() : nullptr, nullptr};
+        if (start.searchPath)
+            execvp(start.file.c_str(), argv);
+        else
+            execv(start.file.c_str(), argv);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || output.empty())
+        return "failed";
+    output.pop_back();
+    return output;
+}
+
+std::string RealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string result = resolved ? resolved : "";
+    std::free(resolved);
+    return result;
+}
+
+// A link to the program in Veltrane's folder stands for the program there, however it was
+// started: the settings file is looked for beside the link, not beside the program.
+TEST(ExecutablePath, IsThePathTheProgramWasStartedBy) {
+    const TempDir dir;
+    const std::string helper = VRU_PRINT_EXECUTABLE_PATH;
+    ASSERT_EQ(mkdir(dir.File("veltrane").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(helper.c_str(), dir.File("veltrane/updater").c_str()), 0);
+    // A link to the link: only the last one, the one started, counts.
+    ASSERT_EQ(symlink(dir.File("veltrane/updater").c_str(), dir.File("veltrane/again").c_str()), 0);
+    const std::string veltrane = RealPath(dir.File("veltrane"));
+    const std::string link = veltrane + "/updater";
+    const std::string path = "/usr/bin:/bin";
+    const struct {
+        const char* name;
+        Start start;
+        std::string expected;
+    } cases[] = {
+        {"the link by its full path", {dir.Path(), link, false, path, "updater"}, link},
+        {"the link by a relative path",
+         {dir.File("veltrane"), "./updater", false, path, "x"},
+         link},
+        {"through another folder",
+         {dir.File("elsewhere"), "../veltrane/updater", false, path, "u"},
+         link},
+        {"a link to the link",
+         {dir.Path(), dir.File("veltrane/again"), false, path, "again"},
+         veltrane + "/again"},
+        {"a bare name found through PATH",
+         {dir.File("elsewhere"), "updater", true, "/nonexistent:" + dir.File("veltrane"),
+          "updater"},
+         link},
+        {"a relative PATH entry", {dir.Path(), "updater", true, "veltrane", "updater"}, link},
+        {"the start directory left before asking",
+         {dir.File("veltrane"), "./updater", false, path, "updater", true},
+         link},
+        {"a name for itself that is no path", {dir.Path(), link, false, path, "-login"}, link},
+        {"the program itself", {dir.Path(), helper, false, path, "helper"}, RealPath(helper)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(RunHelper(row.start), row.expected);
+    }
 }
 
 TEST(PosixDiscovery, TakesPathsAsBytes) {
