@@ -6,13 +6,14 @@ x11_xvfb_pid=""
 # Set by x11_wait_exit.
 export x11_exit_code=0
 
-# Starts Xvfb on a display number that it picks itself, and exports DISPLAY.
+# Starts Xvfb on a display number that it picks itself, with a screen of SIZE (WIDTHxHEIGHT,
+# 1280x800 unless given), and exports DISPLAY.
 x11_start_xvfb() {
-    local display_file
+    local size="${1:-1280x800}" display_file
     display_file="$(mktemp "${TMPDIR:-/tmp}/vru-xvfb-XXXXXX")"
     # -ac: local clients of any user may connect (tests run the program as another user).
     # -br: a black root window, against which a painted window stands out.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -ac -br 3>"$display_file" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -ac -br 3>"$display_file" \
         >/dev/null 2>&1 &
     x11_xvfb_pid=$!
     local tries=0

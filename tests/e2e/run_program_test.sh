@@ -37,15 +37,24 @@ new_folder() {
     echo "$folder"
 }
 
+# Arguments given to the program by start_program (it ignores them).
+program_args=()
+
 # Starts the program in FOLDER, prefixed by any further arguments (such as setpriv), and
 # waits until its main window is shown; sets app_pid and window.
 start_program() {
     local folder="$1"
     shift
-    (cd "$folder" && exec "$@" ./vat-rate-updater) >>"$work/program.log" 2>&1 &
+    (cd "$folder" && exec "$@" ./vat-rate-updater "${program_args[@]}") >>"$work/program.log" 2>&1 &
     app_pid=$!
     window="$(x11_wait_window "$main_window" 20)"
 }
+
+# Runs as unprivileged a user as possible: root may write any file.
+as_user=()
+if [[ "$(id -u)" -eq 0 ]]; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
 
 # Gives the window the keyboard (there is no window manager to do it), types TEXT into
 # the rate box, which has the focus, and presses Enter.
@@ -113,10 +122,6 @@ test_read_only_file_shows_error_and_stays() {
     folder="$(new_folder read-only)"
     printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
     chmod 444 "$folder/veltrane.vlt"
-    local as_user=()
-    if [[ "$(id -u)" -eq 0 ]]; then
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    fi
     start_program "$folder" "${as_user[@]}"
     type_rate_and_enter "$window" "30"
     box="$(x11_wait_window "$error_box" 15)"
@@ -136,11 +141,150 @@ test_read_only_file_shows_error_and_stays() {
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
 }
 
+# Waits for the program to end and expects exit code 0.
+expect_exit_0() {
+    x11_wait_exit "$app_pid" 20
+    app_pid=""
+    if [[ "$x11_exit_code" -ne 0 ]]; then
+        echo "exit code $x11_exit_code, expected 0" >&2
+        return 1
+    fi
+}
+
+expect_entries() {
+    local folder="$1" expected="$2" entries
+    entries="$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f ' | tr ' ' '\n' | sort | tr '\n' ' ')"
+    if [[ "$entries" != "$expected" ]]; then
+        echo "the folder holds: $entries" >&2
+        return 1
+    fi
+}
+
+# The system's requests to end (log-off or shutdown, hang-up, Ctrl+C) end the program as
+# closing its window does: exit code 0, nothing written, no temporary file left. A
+# background job ignores SIGINT, so the program is started with it at its default.
+test_shutdown_signals_end_the_program() {
+    local folder signal
+    folder="$(new_folder signals)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    for signal in TERM HUP INT; do
+        start_program "$folder" env --default-signal=INT
+        xdotool windowfocus --sync "$window"
+        xdotool type --delay 30 "30"
+        kill -s "$signal" "$app_pid"
+        expect_exit_0
+        expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
+        expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+    done
+}
+
+# A signal while the error box is open ends its loop and the program's.
+test_shutdown_signal_while_error_box_is_open() {
+    local folder
+    folder="$(new_folder signal-box)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    chmod 444 "$folder/veltrane.vlt"
+    start_program "$folder" "${as_user[@]}"
+    type_rate_and_enter "$window" "30"
+    x11_wait_window "$error_box" 15 >/dev/null
+    kill -s TERM "$app_pid"
+    expect_exit_0
+    x11_wait_window_gone "$error_box" 5
+    expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
+    expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+}
+
+# Without a display Qt would abort with a core dump; the program says so in one line.
+test_no_display_says_so_and_exits_0() {
+    local folder display status
+    folder="$(new_folder no-display)"
+    for display in "" ":4711"; do
+        status=0
+        (cd "$folder" && exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" \
+            ./vat-rate-updater) >"$work/out" 2>"$work/err" || status=$?
+        if [[ "$status" -ne 0 || -s "$work/out" || "$(wc -l <"$work/err")" -ne 1 ]]; then
+            echo "DISPLAY='$display': exit code $status, standard error:" >&2
+            cat "$work/err" >&2
+            return 1
+        fi
+        grep -q "no display" "$work/err"
+    done
+}
+
+# Qt's own options (-platform, -reverse...) do not act: the window still opens on the display.
+test_qt_options_are_ignored() {
+    local folder
+    folder="$(new_folder options)"
+    program_args=(-platform offscreen -reverse -qwindowtitle Other)
+    start_program "$folder"
+    close_and_expect_exit_0 "$window"
+}
+
+# A link to the program, placed in Veltrane's folder, finds the settings file beside the
+# link, whether started by its path or by its name through PATH.
+test_link_in_veltrane_folder_finds_file_beside_it() {
+    local kept veltrane
+    kept="$(new_folder kept)"
+    veltrane="$work/veltrane-folder"
+    mkdir -m 755 "$veltrane"
+    ln -s "$kept/vat-rate-updater" "$veltrane/vat-rate-updater"
+    printf '%s' "$rate_17_5" >"$veltrane/veltrane.vlt"
+    start_program "$veltrane"
+    type_rate_and_enter "$window" "21.5"
+    expect_file "$veltrane/veltrane.vlt" $'[Veltrane]\r\nVATRate=21.5\r\n'
+    close_and_expect_exit_0 "$window"
+
+    (cd "$kept" && exec env PATH="$veltrane:$PATH" vat-rate-updater) >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    window="$(x11_wait_window "$main_window" 20)"
+    type_rate_and_enter "$window" "22"
+    expect_file "$veltrane/veltrane.vlt" $'[Veltrane]\r\nVATRate=22\r\n'
+    close_and_expect_exit_0 "$window"
+    expect_entries "$kept" "vat-rate-updater "
+}
+
+# Prints the window's position and size on the screen, in pixels: X Y WIDTH HEIGHT.
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# At 100 % the window opens at 568,238; at 200 % on a 1024 by 768 screen that place lies
+# off the screen, and the window is moved so that all of it is on the screen.
+test_window_opens_on_the_screen() {
+    local folder x y w h
+    folder="$(new_folder placement)"
+    start_program "$folder"
+    read -r x y w h < <(window_geometry "$window")
+    if [[ "$x $y $w $h" != "568 238 434 250" ]]; then
+        echo "at 100 %: $x,$y ${w}x$h" >&2
+        return 1
+    fi
+    close_and_expect_exit_0 "$window"
+
+    x11_start_xvfb 1024x768
+    trap 'end_program; x11_stop_xvfb' EXIT
+    QT_SCALE_FACTOR=2 start_program "$folder"
+    read -r x y w h < <(window_geometry "$window")
+    if ((w != 868 || h != 500 || x < 0 || y < 0 || x + w > 1024 || y + h > 768)); then
+        echo "at 200 %: $x,$y ${w}x$h" >&2
+        return 1
+    fi
+    close_and_expect_exit_0 "$window"
+}
+
 x11_start_xvfb
 passed=0
 failed=0
-for test in test_typed_rate_is_written test_no_settings_file_enter_writes_nothing \
-    test_read_only_file_shows_error_and_stays; do
+tests=(test_typed_rate_is_written test_no_settings_file_enter_writes_nothing
+    test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program
+    test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0
+    test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it
+    test_window_opens_on_the_screen)
+# VRU_E2E_TESTS="test_a test_b" runs only those.
+if [[ -n "${VRU_E2E_TESTS:-}" ]]; then read -ra tests <<<"$VRU_E2E_TESTS"; fi
+for test in "${tests[@]}"; do
+    started=$SECONDS
     : >"$work/program.log"
     # Not in a condition: there, bash would ignore errexit inside the test.
     set +e
@@ -152,7 +296,7 @@ for test in test_typed_rate_is_written test_no_settings_file_enter_writes_nothin
     status=$?
     set -e
     if [[ "$status" -eq 0 ]]; then
-        echo "PASS: $test"
+        echo "PASS: $test ($((SECONDS - started)) s)"
         passed=$((passed + 1))
     else
         echo "FAIL: $test"
