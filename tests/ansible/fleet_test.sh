@@ -83,8 +83,8 @@ pipelining = true
 CONFIG
 }
 
-# Root writes read-only files: as root, the fleet runs as an unprivileged user, who owns
-# every host's folder, so only the read-only file is out of its reach.
+# As root, the fleet runs as an unprivileged user, who owns every host's folder: the kernel
+# itself then keeps the read-only file out of reach, whatever the program's own rules.
 run_as=()
 if [[ "$(id -u)" -eq 0 ]]; then
     run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
