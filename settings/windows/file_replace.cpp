@@ -2,6 +2,7 @@
 
 #include "settings/windows/file_handle.h"
 #include "settings/windows/file_io.h"
+#include "settings/windows/folder_writer_mutex.h"
 #include "settings/windows/temp_file.h"
 #include "settings/windows/unique_handle.h"
 #include "settings/windows/wide_text.h"
@@ -19,6 +20,9 @@
 // - A file we may not replace by another (a symbolic link, a file with several hard links,
 //   one in a folder where we may create no file) is rewritten in place instead, as on
 //   Linux: that keeps what links to it, but a crash midway can leave it half written.
+// - Writers on one machine take turns (a mutex for the folder), and writers anywhere queue
+//   on a lock of the file itself; Windows' locks are mandatory, so that lock lies past the
+//   file's end, where it stops no reader.
 // - A read-only file is refused here, untouched, whatever the rename calls would allow.
 // - A file another program holds open without sharing (a running Veltrane) is tried again
 //   for a moment and then refused, untouched; no byte of it is written meanwhile.
@@ -181,6 +185,7 @@ void EditFile(const std::string& path, const Edit& edit) {
     const std::optional<std::wstring> target = wide_text::FromUtf8(path);
     if (!target)
         Fail("convert path", ERROR_NO_UNICODE_TRANSLATION);
+    const FolderWriterMutex writers(path);
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (const std::optional<LockedFile> locked = OpenLocked(*target)) {
             EditExisting(*target, *locked, edit);
