@@ -29,7 +29,7 @@ cmake --build "$build" -j "$(nproc)"
 
 program="$(find "$build" -path "$build/wine-prefix" -prune -o -name vat-rate-updater.exe -print -quit)"
 if [[ -z "$program" ]]; then
-    echo "Built the settings library; the Windows window is not in this tree yet." >&2
-    exit 0
+    echo "No vat-rate-updater.exe was built (is VRU_BUILD_GUI off in $build?)" >&2
+    exit 1
 fi
 realpath "$program"
