@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end: the real vat-rate-updater.exe, copied into temporary folders, under Wine on a
 # virtual X server, driven with xdotool as a user drives it.
-# Usage: run_windows_program_test.sh PROGRAM.exe SHOW-COMMAND-PROBE.exe WINE-PREFIX-DIRECTORY
+# Usage: run_windows_program_test.sh PROGRAM.exe WINDOW-PROBE.exe WINE-PREFIX-DIRECTORY
 # The prefix is created (with the fonts the window uses) if it does not exist yet, and
 # reused otherwise; its Wine server runs only while the tests do.
 set -euo pipefail
 shopt -s inherit_errexit
 program="$(realpath "$1")"
-show_command_probe="$(realpath "$2")"
+window_probe="$(realpath "$2")"
 prefix="$(realpath -m "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/x11.sh
@@ -21,7 +21,7 @@ readonly error_box='^vat-rate-updater$'
 readonly open_dialog='^Open$'
 readonly rate_17_5=$'[Veltrane]\r\nVATRate=17.5\r\n'
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/vru-wine-e2e-XXXXXX")"
+work="$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/vru-wine-e2e-XXXXXX")")"
 cleanup() {
     wine_session_end
     x11_stop_xvfb
@@ -210,8 +210,13 @@ test_window_size_follows_the_dpi() {
     local folder width height left top
     folder="$(new_folder dpi)"
     start_program "$folder"
-    read -r width height _ _ < <(client_geometry "$window")
+    read -r width height left top < <(client_geometry "$window")
     [[ "$width x $height" == "434 x 250" ]] || { echo "at 96 DPI: $width x $height" >&2; return 1; }
+    # The window's corner at 568,238; its client area a frame and a title bar further in.
+    if ((left < 568 || left > 578 || top < 238 || top > 270)); then
+        echo "at 96 DPI the client area is at $left,$top" >&2
+        return 1
+    fi
     close_and_expect_exit_0 "$window"
     trap 'set_dpi 96; end_program' EXIT
     set_dpi 192
@@ -225,21 +230,69 @@ test_window_size_follows_the_dpi() {
     close_and_expect_exit_0 "$window"
 }
 
+# Runs the program in FOLDER through the window probe with show command SHOW; prints what
+# the probe saw.
+probe_window() {
+    local folder="$1" show="$2"
+    "$wine_loader" "$window_probe" "$show" "$(windows_path "$folder/vat-rate-updater.exe")" \
+        "VAT Rate Updater" 2>/dev/null | tr -d '\r'
+}
+
 # The launcher's show command, started as a launcher starts the program and seen from
-# the Windows side: 3 maximised, 7 minimised, anything else normal; exit code 0 each time.
+# the Windows side: 3 maximised, 7 minimised, anything else normal; never resizable, no
+# maximize box; exit code 0 each time.
 test_show_command_is_honoured() {
     local folder show expected seen
     folder="$(new_folder show)"
     for show in "3 zoomed=1 iconic=0" "7 zoomed=0 iconic=1" "1 zoomed=0 iconic=0" \
         "2 zoomed=0 iconic=0"; do
         read -r show expected <<<"$show"
-        seen="$("$wine_loader" "$show_command_probe" "$show" \
-            "$(windows_path "$folder/vat-rate-updater.exe")" "VAT Rate Updater" 2>/dev/null)"
-        if [[ "$seen" != "$expected visible=1 exit=0"* ]]; then
-            echo "show command $show: $seen, expected $expected visible=1 exit=0" >&2
+        seen="$(probe_window "$folder" "$show")"
+        if [[ "$(head -n1 <<<"$seen") $(tail -n1 <<<"$seen")" != \
+            "$expected visible=1 resizable=0 maximizebox=0 exit=0" ]]; then
+            echo "show command $show: $seen" >&2
+            echo "expected: $expected visible=1 resizable=0 maximizebox=0 ... exit=0" >&2
             return 1
         fi
     done
+}
+
+# Every control's text, to the byte, in tab order, with the found and the not-found report
+# (a line feed shown as \n) and Update enabled only with a settings file.
+test_controls_hold_their_texts() {
+    local folder seen
+    folder="$(new_folder texts)"
+    printf '[Veltrane]\r\nVATRate=7,5 %%\r\n' >"$folder/veltrane.ini"
+    local path
+    path="$(windows_path "$folder")"
+    local head="control 1001 enabled=1 Information
+control 1002 enabled=1 This program is used to update the VAT rate for your Veltrane Software System.
+control 1003 enabled=1 NOTE: This program must be run on each machine that uses Veltrane. Please ensure that Veltrane is not running before pressing the Update button.
+control 1004 enabled=1 Change VAT Rate"
+    local tail="control 1011 enabled=1 Pick File
+control 1005 enabled=1 New Rate
+control 1006 enabled=1 %
+control 1009 enabled=1 Status"
+    seen="$(probe_window "$folder" 1 | sed '1d;$d')"
+    expect_text "$seen" "$head
+control 1007 enabled=1 7,5 %
+control 1008 enabled=1 Update
+$tail
+control 1010 enabled=1 Found Veltrane settings file '$path\\veltrane.ini'\\nReady to update."
+    rm "$folder/veltrane.ini"
+    seen="$(probe_window "$folder" 1 | sed '1d;$d')"
+    expect_text "$seen" "$head
+control 1007 enabled=1 
+control 1008 enabled=0 Update
+$tail
+control 1010 enabled=1 No Veltrane ini/vlt found at '$path\\'\\nPlease run this application from the directory that contains your Veltrane.ini/Veltrane.vlt, or use the Pick File button above."
+}
+
+expect_text() {
+    if [[ "$1" != "$2" ]]; then
+        diff <(echo "$2") <(echo "$1") >&2 || true
+        return 1
+    fi
 }
 
 x11_start_xvfb
@@ -247,10 +300,13 @@ wine_session_start "$prefix"
 set_dpi 96
 passed=0
 failed=0
-for test in test_found_file_is_updated_keeping_every_other_byte \
-    test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
-    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file \
-    test_window_size_follows_the_dpi test_show_command_is_honoured; do
+all_tests="test_found_file_is_updated_keeping_every_other_byte
+    test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini
+    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file
+    test_window_size_follows_the_dpi test_show_command_is_honoured
+    test_controls_hold_their_texts"
+# VRU_E2E_TESTS runs only the tests it names, while one is being worked on.
+for test in ${VRU_E2E_TESTS:-$all_tests}; do
     : >"$work/program.log"
     # Not in a condition: there, bash would ignore errexit inside the test.
     set +e
