@@ -10,8 +10,8 @@ cd "$(dirname "$0")/../.."
 runs="${1:-20}"
 build=build/bench-windows
 
-scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_TESTS=OFF \
+scripts/install-deps.sh scripts/debian-packages.txt scripts/windows-packages.txt
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_CLI=OFF \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$build" --target vat-rate-updater bare-win32-dialog >/dev/null
 # The probe watches the X server from the build machine; it needs nothing else of the build.

@@ -2,8 +2,9 @@
 # End-to-end: the real vat-rate-updater.exe, copied into temporary folders, under Wine on a
 # virtual X server, driven with xdotool as a user drives it.
 # Usage: run_windows_program_test.sh PROGRAM.exe WINDOW-PROBE.exe WINE-PREFIX-DIRECTORY
-# The prefix is created (with the fonts the window uses) if it does not exist yet, and
-# reused otherwise; its Wine server runs only while the tests do.
+# Run by ctest inside scripts/test.sh, it shares that script's display and its Wine prefix
+# and server; run alone, it starts its own display and server, and creates the prefix (with
+# the fonts the window uses) where it does not exist yet.
 set -euo pipefail
 shopt -s inherit_errexit
 program="$(realpath "$1")"
@@ -295,7 +296,7 @@ expect_text() {
     fi
 }
 
-x11_start_xvfb
+if ! wine_session_is_callers "$prefix"; then x11_start_xvfb; fi
 wine_session_start "$prefix"
 set_dpi 96
 passed=0
