@@ -1,0 +1,132 @@
+// The Win32 window in this process: what its handlers show, that a failed write reaches
+// the error handler instead of the system's frames, and what Escape and closing do.
+#include "settings/ini_file.h"
+#include "temp_dir.h"
+#include "ui/win32/form_vat_rate_change.h"
+#include "ui/win32/form_vat_rate_change_ids.h"
+#include "ui/win32/text_utf16.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+const std::string kRate17_5 = "[Veltrane]\r\nVATRate=17.5\r\n";
+
+class Win32Window : public ::testing::Test {
+protected:
+    void Create() {
+        form_ = std::make_unique<TFormVATRateChange>(
+            GetModuleHandleW(nullptr), nullptr, dir_.File("vat-rate-updater.exe"),
+            [this](std::exception_ptr error) { errors_.push_back(error); });
+    }
+    HWND Control(int id) const { return GetDlgItem(form_->Handle(), id); }
+    std::string Text(int id) const {
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Control(id))) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(Control(id), text.data(), static_cast<int>(text.size()))));
+        return text_utf16::ToUtf8(text);
+    }
+    void TypeRate(const std::string& rate) const {
+        SetWindowTextW(Control(IDC_EditRate), text_utf16::ToUtf16(rate).c_str());
+    }
+    void Click(int id) const {
+        SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Control(id)));
+    }
+    std::string Found(const std::string& path) const {
+        return "Found Veltrane settings file '" + path + "'\nReady to update.";
+    }
+
+    TempDir dir_;
+    std::vector<std::exception_ptr> errors_;
+    std::unique_ptr<TFormVATRateChange> form_;
+};
+
+TEST_F(Win32Window, LoadsTheFoundFileAndUpdatesIt) {
+    const std::string file = dir_.File("veltrane.vlt");
+    WriteFile(file, kRate17_5);
+    Create();
+    EXPECT_EQ(Text(IDC_LabelMessage), Found(file));
+    EXPECT_EQ(Text(IDC_EditRate), "17.5");
+    EXPECT_TRUE(IsWindowEnabled(Control(IDC_ButtonUpdate)));
+    TypeRate("21,5 \xE2\x82\xAC");
+    Click(IDC_ButtonUpdate);
+    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(Text(IDC_EditRate), "21,5 \xE2\x82\xAC");
+}
+
+TEST_F(Win32Window, ReportsNoFileAndDisablesUpdate) {
+    Create();
+    EXPECT_EQ(Text(IDC_LabelMessage),
+              "No Veltrane ini/vlt found at '" + dir_.Path() +
+                  "'\nPlease run this application from the directory that contains your "
+                  "Veltrane.ini/Veltrane.vlt, or use the Pick File button above.");
+    EXPECT_FALSE(IsWindowEnabled(Control(IDC_ButtonUpdate)));
+    EXPECT_EQ(Text(IDC_EditRate), "");
+}
+
+// The write's error leaves the click handler for the error handler, with the status text
+// and the file as they were; the window goes on.
+TEST_F(Win32Window, FailedWriteReachesTheErrorHandler) {
+    const std::string file = dir_.File("veltrane.vlt");
+    WriteFile(file, kRate17_5);
+    const std::wstring wide = text_utf16::ToUtf16(file);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    Create();
+    TypeRate("30");
+    Click(IDC_ButtonUpdate);
+    Click(IDC_ButtonUpdate);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(errors_.size(), 2u);
+    for (const std::exception_ptr& error : errors_) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const EIniFileException& failed) {
+            EXPECT_EQ(failed.Message(), "Unable to write to " + file);
+        } catch (...) {
+            ADD_FAILURE() << "not an EIniFileException";
+        }
+    }
+    EXPECT_EQ(Text(IDC_LabelMessage), Found(file));
+    EXPECT_EQ(ReadFile(file), kRate17_5);
+}
+
+// Escape sends IDCANCEL, which nothing answers; closing ends the message loop with code 0
+// and leaves the window to be destroyed after it.
+TEST_F(Win32Window, EscapeDoesNothingAndClosingEndsTheLoop) {
+    Create();
+    MSG message;
+    SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_TRUE(IsWindow(form_->Handle()));
+    SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_TRUE(IsWindow(form_->Handle()));
+}
+
+// Shown, the window has the focus in the rate box with the whole rate selected.
+TEST_F(Win32Window, ShowingPutsTheFocusInTheRateBoxWithTheRateSelected) {
+    WriteFile(dir_.File("veltrane.ini"), kRate17_5);
+    Create();
+    form_->Show(SW_SHOWNORMAL);
+    EXPECT_EQ(GetFocus(), Control(IDC_EditRate));
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(Control(IDC_EditRate), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(SendMessageW(form_->Handle(), DM_GETDEFID, 0, 0),
+              MAKELRESULT(IDC_ButtonUpdate, DC_HASDEFID));
+}
+
+} // namespace
