@@ -128,10 +128,22 @@ void WindowLayoutTest::components() {
 
 void WindowLayoutTest::fontAndTextsFit() {
     const QFontInfo font(fixture_->Window().font());
-    QVERIFY2(font.family() == QStringLiteral("MS Sans Serif") ||
-                 font.family() == QStringLiteral("Liberation Sans"),
-             qPrintable(font.family()));
-    QCOMPARE(font.pixelSize(), 11);
+    // Set where the test runs with one sans-serif font installed alone.
+    const QString expected = qEnvironmentVariable("VRU_EXPECTED_FONT");
+    if (expected.isEmpty())
+        QVERIFY2(font.family() == QStringLiteral("MS Sans Serif") ||
+                     font.family() == QStringLiteral("Liberation Sans"),
+                 qPrintable(font.family()));
+    else
+        QCOMPARE(font.family(), expected);
+    // A font with lines taller than the layout's 13 pixels is made smaller to fit them.
+    const QFontMetrics metrics(fixture_->Window().font());
+    qInfo("%s, %d pixels, stretch %d, lines %d pixels", qPrintable(font.family()), font.pixelSize(),
+          fixture_->Window().font().stretch(), metrics.height());
+    if (expected.isEmpty() || expected == QStringLiteral("Liberation Sans"))
+        QCOMPARE(font.pixelSize(), 11);
+    QVERIFY(font.pixelSize() >= 9);
+    QVERIFY(metrics.height() <= 13);
     QVERIFY(!font.bold());
     QVERIFY(QFontInfo(fixture_->LabelMessage()->font()).bold());
     QCOMPARE(fixture_->LabelMessage()->minimumSize(), QSize(401, 41));
@@ -151,6 +163,8 @@ void WindowLayoutTest::fontAndTextsFit() {
     for (const QPushButton* button : fixture_->Window().findChildren<QPushButton*>())
         QVERIFY(QFontMetrics(button->font()).horizontalAdvance(button->text()) <
                 button->width() - 8);
+    for (const QGroupBox* box : fixture_->Window().findChildren<QGroupBox*>())
+        QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->title()) < box->width() - 16);
 }
 
 void WindowLayoutTest::noComponentOverlapsAnother() {

@@ -2,6 +2,7 @@
 
 #include "settings/common/file_system.h"
 #include "settings/settings_session.h"
+#include "settings/settings_texts.h"
 #include "ui/qt/handler_errors.h"
 #include "ui/qt/settings_file_dialog.h"
 #include "ui/qt/text_bytes.h"
@@ -12,6 +13,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QStringList>
 
 namespace {
 
@@ -27,6 +29,24 @@ void FitToText(QLabel* label) {
 
 void FitHeightToText(QLabel* label) {
     label->resize(label->width(), label->heightForWidth(label->width()));
+}
+
+QString Joined(std::string_view before, std::string_view path, std::string_view after) {
+    return text_bytes::ToText(std::string(before) + std::string(path) + std::string(after));
+}
+
+// What the status box shows, with paths of a common length.
+QStringList SampleStatusTexts() {
+    using namespace settings_texts;
+    return {Joined(kFoundBefore, "/home/user/veltrane/veltrane.vlt", kFoundAfter),
+            Joined(kNotFoundBefore, "/opt/veltrane/", kNotFoundAfter),
+            text_bytes::ToText(kUpdateSucceeded), text_bytes::ToText(kUpdateFailed)};
+}
+
+// Whether `label`, sized to its text, leaves a gap before `next`.
+bool EndsBefore(const QLabel& label, const QWidget& next) {
+    constexpr int kGap = 2;
+    return label.x() + label.sizeHint().width() + kGap <= next.x();
 }
 
 bool IsPlainEnter(const QKeyEvent& event) {
@@ -97,6 +117,7 @@ void TFormVATRateChange::SetUpWindow() {
     setFixedSize(size());
     move(kWindowPosition);
     setFont(window_font::WindowFont());
+    window_font::NarrowUntil(*this, [this] { return TextsFit(); });
     FitHeightToText(Label1);
     FitToText(Label3);
     FitToText(Label4);
@@ -109,6 +130,27 @@ void TFormVATRateChange::SetUpWindow() {
 // between buttons only inside a QDialog; the style draws it only on an auto-default button.
 void TFormVATRateChange::ShowDefaultButton() {
     ButtonUpdate->setDefault(focusWidget() != ButtonPickFile);
+}
+
+// Every fixed text whole inside its box as the layout draws it, or, for the labels sized to
+// their text, clear of the control to their right; the status texts with a short path (a
+// long one is cut at the box's edges).
+bool TFormVATRateChange::TextsFit() const {
+    for (const QLabel* label : {Label1, Label2}) {
+        if (!window_font::TextFits(*label, label->text()))
+            return false;
+    }
+    if (!EndsBefore(*Label3, *EditRate) || !EndsBefore(*Label4, *ButtonUpdate))
+        return false;
+    for (const QString& status : SampleStatusTexts()) {
+        if (!window_font::TextFits(*LabelMessage, status))
+            return false;
+    }
+    for (const QPushButton* button : {ButtonUpdate, ButtonPickFile}) {
+        if (QFontMetrics(button->font()).horizontalAdvance(button->text()) >= button->width() - 8)
+            return false;
+    }
+    return true;
 }
 
 // Raised last in the constructor, once the window and SettingsFile are ready; its handler

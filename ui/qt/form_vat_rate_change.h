@@ -54,6 +54,7 @@ private:
     bool HandleRateKey(const QKeyEvent& event);
     void HandleRateFocus(const QFocusEvent& event);
     void ShowDefaultButton();
+    bool TextsFit() const;
 
     SettingsFileDialog* OpenDialog;
     const std::string executablePath_;
