@@ -16,7 +16,8 @@ elif [[ $# -gt 0 ]]; then
 fi
 demo="${VRU_DEMO_DIR:-${TMPDIR:-/tmp}/vat-rate-updater-demo}"
 
-scripts/install-deps.sh
+# What the build needs, and what the program needs to run (Qt, the window's font).
+scripts/install-deps.sh scripts/debian-packages.txt scripts/runtime-packages.txt
 cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_BENCH=OFF >/dev/null
 cmake --build build/demo --target vat-rate-updater
