@@ -106,13 +106,27 @@ check_command() {
     [[ "$status" -eq 2 ]] || fail "vat-rate get on a folder without a settings file exited $status"
 }
 
-# The installed window starts from the menu's command (no settings file beside
-# /usr/bin) and shows its window: its libraries and Qt's plugins are all found.
-check_window() {
+# The installed window, started through a symbolic link placed in Veltrane's folder, finds
+# the settings file beside the link and writes the typed rate: the installed program works
+# with all its libraries and Qt's plugins, and the way the README gives for it works.
+check_window_through_link() {
+    local folder="$work/veltrane-linked" window
+    mkdir -m 755 "$folder"
+    printf '[Veltrane]\r\nVATRate=17.5\r\n' >"$folder/veltrane.vlt"
+    ln -s /usr/bin/vat-rate-updater "$folder/vat-rate-updater"
     x11_start_xvfb
-    (cd "$work" && exec vat-rate-updater) >"$work/window.log" 2>&1 &
+    (cd "$work" && exec "$folder/vat-rate-updater") >"$work/window.log" 2>&1 &
     app_pid=$!
-    x11_wait_window '^VAT Rate Updater$' 30 >/dev/null || fail "$(cat "$work/window.log")"
+    window="$(x11_wait_window '^VAT Rate Updater$' 30)" || fail "$(cat "$work/window.log")"
+    # The stored rate is selected in the rate box, so the typed one replaces it.
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 30 "21"
+    xdotool key Return
+    local deadline=$((SECONDS + 10))
+    until [[ "$(cat "$folder/veltrane.vlt")" == $'[Veltrane]\r\nVATRate=21\r' ]]; do
+        ((SECONDS < deadline)) || fail "the window did not write 21: $(od -c "$folder/veltrane.vlt")"
+        sleep 0.1
+    done
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
@@ -129,7 +143,7 @@ if [[ " ${programs[*]} " == *" vat-rate "* ]]; then
 else
     echo "vat-rate is not part of this tree yet: its checks are left out"
 fi
-check_window
+check_window_through_link
 "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
 if is_installed || [[ -e /usr/bin/vat-rate-updater || -e /usr/share/doc/$package ]]; then
     fail "the package is not wholly removed"
