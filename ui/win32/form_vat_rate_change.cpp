@@ -5,6 +5,7 @@
 #include "ui/win32/dpi.h"
 #include "ui/win32/form_vat_rate_change_ids.h"
 #include "ui/win32/modal_scope.h"
+#include "ui/win32/owner_placement.h"
 #include "ui/win32/text_utf16.h"
 #include "ui/win32/window_layout.h"
 
@@ -183,6 +184,7 @@ std::string TFormVATRateChange::RateText() const {
 }
 
 bool TFormVATRateChange::ExecuteOpenDialog() {
+    owner_placement::PlaceOver(applicationWindow_, handle_);
     const ModalScope modal;
     return OpenDialog.Execute(applicationWindow_);
 }
