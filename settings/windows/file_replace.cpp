@@ -17,9 +17,10 @@
 //   though, and a network share gives whatever its server gives.
 // - A new file is written the same way and renamed into place with MoveFileExW
 //   (MOVEFILE_WRITE_THROUGH), which returns once the rename is on the disk.
-// - A file we may not replace by another (a symbolic link, a file with several hard links,
-//   one in a folder where we may create no file) is rewritten in place instead, as on
-//   Linux: that keeps what links to it, but a crash midway can leave it half written.
+// - A symbolic link is followed: the file it leads to is replaced in its own folder, and the
+//   link stays. A file we may not replace by another (one with several hard links, one in
+//   a folder where we may create no file) is rewritten in place instead, as on Linux: that
+//   keeps what links to it, but a crash midway can leave it half written.
 // - Writers on one machine take turns (a mutex for the folder), and writers anywhere queue
 //   on a lock of the file itself; Windows' locks are mandatory, so that lock lies past the
 //   file's end, where it stops no reader.
@@ -103,9 +104,23 @@ std::optional<LockedFile> OpenLocked(const std::wstring& target) {
     Fail("file keeps being replaced", ERROR_RETRY);
 }
 
-bool IsLink(const std::wstring& target) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+// The path of the open file itself, every link on the way resolved, so that a replacement
+// puts the new file where the old one is and a symbolic link to it stays; `target` where
+// the system cannot name the file.
+std::wstring FinalPath(HANDLE file, const std::wstring& target) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return target;
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length); // the size needed, terminator included
+    }
 }
 
 // Reserves the room a longer content needs without moving the file's end, so that a full
@@ -164,8 +179,8 @@ void EditExisting(const std::wstring& target, const LockedFile& locked, const Ed
     const ByteChange change = edit(current);
     if (change.ChangesNothingIn(current))
         return;
-    if (locked.info.nNumberOfLinks > 1 || IsLink(target) ||
-        !ReplaceThroughTemp(target, current, change))
+    if (locked.info.nNumberOfLinks > 1 ||
+        !ReplaceThroughTemp(FinalPath(locked.file.Get(), target), current, change))
         RewriteInPlace(locked.file.Get(), current, change);
 }
 

@@ -1,5 +1,6 @@
 // What a write does to the file on Windows: replaced whole through a temporary file, a
 // read-only or locked file refused and left untouched, links kept, no debris beside it.
+#include "settings/common/file_system.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 #include "windows_test_util.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+using file_system::FileExists;
 using test_support::ListDirectory;
 using test_support::ReadFile;
 using test_support::TempDir;
@@ -112,6 +114,27 @@ TEST_F(IniFileSafetyWindows, RewritesAHardLinkedFileInPlaceForAllItsNames) {
     WriteRate(twin, "17.5"); // shorter than before: the file must shrink too
     EXPECT_EQ(ReadFile(path_), kBefore);
     EXPECT_EQ(ListDirectory(dir_.Path()), (std::vector<std::string>{"twin.vlt", "veltrane.vlt"}));
+}
+
+// The file the link leads to is replaced in its own folder; the link stays and leads there.
+TEST_F(IniFileSafetyWindows, WritesThroughASymbolicLinkWhichStaysALink) {
+    const TempDir elsewhere;
+    const std::string target = elsewhere.File("real.ini");
+    WriteFile(target, kBefore);
+    const std::string link = dir_.File("veltrane.ini");
+    if (!CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this system lets us create no symbolic link (error " << GetLastError()
+                     << "): Windows needs the privilege or developer mode";
+    if (!FileExists(link))
+        GTEST_SKIP() << "the symbolic link made here leads nowhere (Wine 8 makes such links)";
+    WriteRate(link);
+    EXPECT_EQ(ReadFile(target), kAfter);
+    EXPECT_EQ(ListDirectory(elsewhere.Path()), std::vector<std::string>{"real.ini"});
+    WriteFile(target, kBefore);
+    EXPECT_EQ(ReadFile(link), kBefore) << "the link no longer leads to the file";
+    EXPECT_EQ(ListDirectory(dir_.Path()),
+              (std::vector<std::string>{"veltrane.ini", "veltrane.vlt"}));
 }
 
 TEST_F(IniFileSafetyWindows, RefusesWhatIsNoRegularFile) {
