@@ -17,7 +17,7 @@ cleanup() {
     x11_stop_xvfb
 }
 trap cleanup EXIT
-x11_start_xvfb
+x11_start_xvfb 1280x800
 wine_session_start "$PWD/build/screenshot-wine-prefix"
 
 # In C:\Veltrane, where a user would keep it.

@@ -29,7 +29,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-x11_start_xvfb
+x11_start_xvfb 1280x800
 wine_session_start "$PWD/$build/wine-prefix"
 
 # The program runs as a user runs it: beside a settings file, which it finds and reads.

@@ -168,6 +168,17 @@ test_read_only_file_shows_error_box_and_stays() {
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
 }
 
+# Expects one of the file-open dialog's boxes to hold NAME.
+expect_file_name_box() {
+    local seen
+    seen="$("$wine_loader" "$window_probe" --read Open 2>/dev/null | tr -d '\r')"
+    if ! grep -qxF "$1" < <(sed -n 's/^control [0-9]* enabled=1 //p' <<<"$seen"); then
+        echo "no box of the dialog holds $1; its controls:" >&2
+        echo "$seen" >&2
+        return 1
+    fi
+}
+
 # With no settings file beside the program, Pick File chooses one elsewhere: a cancelled
 # dialog changes nothing, a confirmed one loads the file, which Update then writes.
 test_pick_file_loads_the_chosen_file() {
@@ -179,6 +190,8 @@ test_pick_file_loads_the_chosen_file() {
     # Update is disabled: Tab goes from the rate box straight to Pick File.
     keys_to "$window" Tab Return
     dialog="$(x11_wait_window "$open_dialog" 20)"
+    # It offers the bare name at first.
+    expect_file_name_box "veltrane.vlt"
     keys_to "$dialog" Escape
     x11_wait_window_gone "$open_dialog" 10
     keys_to "$window" Return
@@ -191,6 +204,14 @@ test_pick_file_loads_the_chosen_file() {
     keys_to "$window" shift+Tab shift+Tab
     type_rate_and_enter "$window" "8"
     expect_file "$chosen" $'[Veltrane]\r\nVATRate=8\r\n'
+    # The next run offers the file chosen last, in full: the system's dialog shows it as
+    # its folder opened and its name in the name box.
+    keys_to "$window" Tab Tab Return
+    x11_wait_window "$open_dialog" 20 >/dev/null
+    expect_file_name_box "custom.ini"
+    expect_file_name_box "elsewhere"
+    keys_to "$(x11_wait_window "$open_dialog" 5)" Escape
+    x11_wait_window_gone "$open_dialog" 10
     close_and_expect_exit_0 "$window"
 }
 
@@ -296,7 +317,7 @@ expect_text() {
     fi
 }
 
-if ! wine_session_is_callers "$prefix"; then x11_start_xvfb; fi
+if ! wine_session_is_callers "$prefix"; then x11_start_xvfb 1280x800; fi
 wine_session_start "$prefix"
 set_dpi 96
 passed=0

@@ -4,6 +4,7 @@
 // window and reports the exit code.
 //
 // Usage: window-probe SHOW-COMMAND PROGRAM WINDOW-CAPTION
+//        window-probe --read WINDOW-CAPTION   (a window already open: its controls only)
 // Prints, one per line:
 //   zoomed=0|1 iconic=0|1 visible=0|1 resizable=0|1 maximizebox=0|1
 //   control ID enabled=0|1 TEXT        (for each control, a line feed in TEXT as "\n")
@@ -70,7 +71,17 @@ void PrintWindow(HWND window) {
 
 } // namespace
 
+int ReadOpenWindow(const wchar_t* caption) {
+    const HWND window = WaitForWindow(caption);
+    if (!window)
+        return 4;
+    EnumChildWindows(window, PrintControl, 0);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wcscmp(argv[1], L"--read") == 0)
+        return ReadOpenWindow(argv[2]);
     if (argc != 4)
         return 2;
     PROCESS_INFORMATION process{};
