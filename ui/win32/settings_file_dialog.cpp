@@ -20,7 +20,12 @@ using GetOpenFileNameFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
 // the shell's libraries with it, which would lengthen every start of the program by a
 // quarter under Wine. From the system's folder only, never from the program's own.
 GetOpenFileNameFunction LoadGetOpenFileName() {
-    const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Windows 7 without its 2011 loader update knows no LOAD_LIBRARY_SEARCH_SYSTEM32; there
+    // the plain call is safe too, since comdlg32 is one of the DLLs Windows itself pins to
+    // its system folder (KnownDLLs).
+    if (!library)
+        library = LoadLibraryW(L"comdlg32.dll");
     const FARPROC found = library ? GetProcAddress(library, "GetOpenFileNameW") : nullptr;
     // Through void(*)(), the one function pointer type that converts without a warning.
     return reinterpret_cast<GetOpenFileNameFunction>(reinterpret_cast<void (*)()>(found));
