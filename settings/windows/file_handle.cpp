@@ -5,7 +5,7 @@
 namespace file_handle {
 
 UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
-    const std::optional<std::wstring> wide = wide_text::FromUtf8(path);
+    const std::optional<std::wstring> wide = wide_text::SystemPath(path);
     if (!wide) {
         SetLastError(ERROR_INVALID_NAME);
         return UniqueHandle();

@@ -197,7 +197,7 @@ bool CreateNew(const std::wstring& target, std::string_view wanted) {
 } // namespace
 
 void EditFile(const std::string& path, const Edit& edit) {
-    const std::optional<std::wstring> target = wide_text::FromUtf8(path);
+    const std::optional<std::wstring> target = wide_text::SystemPath(path);
     if (!target)
         Fail("convert path", ERROR_NO_UNICODE_TRANSLATION);
     const FolderWriterMutex writers(path);

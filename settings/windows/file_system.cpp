@@ -65,7 +65,7 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
     const std::string_view name = std::string_view(path).substr(directory.size());
     if (name.empty() || HasWildcard(name) || !FileExists(path))
         return std::nullopt;
-    const std::optional<std::string> onDisk = NameOnDisk(*wide_text::FromUtf8(path));
+    const std::optional<std::string> onDisk = NameOnDisk(*wide_text::SystemPath(path));
     return onDisk ? directory + *onDisk : path;
 }
 
