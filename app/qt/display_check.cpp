@@ -1,15 +1,16 @@
 #include "app/qt/display_check.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-namespace display_check {
 namespace {
 
 std::string_view Environment(const char* name) {
@@ -17,13 +18,22 @@ std::string_view Environment(const char* name) {
     return value ? value : "";
 }
 
-bool XServerAnswers() {
+// An open connection to the X server that DISPLAY names, or null. A server whose last
+// client has just left resets and refuses connections for a moment, so a refusal is tried
+// again a few times before it counts.
+xcb_connection_t* ConnectToXServer() {
     if (Environment("DISPLAY").empty())
-        return false;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+        return nullptr;
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) == 0)
+            return connection;
+        xcb_disconnect(connection);
+        if (attempt == kAttempts)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // The compositor's socket: WAYLAND_DISPLAY itself where it is a path, else beside the
@@ -52,13 +62,24 @@ bool WaylandCompositorAnswers() {
     return answers;
 }
 
-} // namespace
-
-bool DisplayReachable() {
+bool PlatformNeedsNoDisplay() {
     const std::string_view platform = Environment("QT_QPA_PLATFORM");
-    if (!platform.empty() && !platform.starts_with("xcb") && !platform.starts_with("wayland"))
-        return true;
-    return XServerAnswers() || WaylandCompositorAnswers();
+    return !platform.empty() && !platform.starts_with("xcb") && !platform.starts_with("wayland");
 }
 
-} // namespace display_check
+} // namespace
+
+DisplayCheck::DisplayCheck() {
+    if (PlatformNeedsNoDisplay()) {
+        reachable_ = true;
+        return;
+    }
+    connection_ = ConnectToXServer();
+    reachable_ = connection_ || WaylandCompositorAnswers();
+}
+
+void DisplayCheck::Release() {
+    if (connection_)
+        xcb_disconnect(connection_);
+    connection_ = nullptr;
+}

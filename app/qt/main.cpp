@@ -11,13 +11,15 @@
 
 int main(int argc, char* argv[]) {
     ShutdownSignals shutdown;
-    if (!display_check::DisplayReachable()) {
+    DisplayCheck display;
+    if (!display.DisplayReachable()) {
         std::fputs("vat-rate-updater: no display to show the window on: neither DISPLAY nor "
                    "WAYLAND_DISPLAY names one that answers\n",
                    stderr);
         return 0;
     }
     TApplication application(argc, argv);
+    display.Release();
     shutdown.Watch();
     try {
         TFormVATRateChange window;
