@@ -32,7 +32,7 @@ ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L unit
     source scripts/lib/x11.sh
     source scripts/lib/wine.sh
     trap 'wine_stop; x11_stop_xvfb' EXIT
-    x11_start_xvfb
+    x11_start_xvfb 1280x800 # the screen the Windows end-to-end test places the window on
     wine_start build/windows/wine-prefix
     ctest --test-dir build/windows --output-on-failure -j "$jobs"
 )
