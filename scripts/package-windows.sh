@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Windows release archive: vat-rate-updater.exe with the README and the licence,
-# in a zip named after the version. Builds the executable with scripts/build-windows.sh,
+# Makes the Windows release archive: vat-rate-updater.exe and the command-line companion
+# vat-rate.exe with the README and the licence, in a zip named after the version. Builds the executable with scripts/build-windows.sh,
 # unless its path is given. Prints the archive's path.
 # Usage: scripts/package-windows.sh [PROGRAM.exe]
 set -euo pipefail
@@ -17,6 +17,11 @@ stage="$out/$name"
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage"
 cp "$program" "$stage/vat-rate-updater.exe"
+# The companion is built beside the window in the same tree, unless it was switched off.
+companion="$(find build/windows -path build/windows/wine-prefix -prune -o -name vat-rate.exe -print -quit 2>/dev/null || true)"
+if [[ -n "$companion" ]]; then
+    cp "$companion" "$stage/vat-rate.exe"
+fi
 # With Windows line ends and a .txt name, so that any Windows editor opens them at once.
 sed 's/$/\r/' README.md >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
