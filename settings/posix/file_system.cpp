@@ -85,6 +85,12 @@ std::optional<std::string> AbsoluteKeepingLastPart(const std::string& path) {
     return std::string(base) + (base.ends_with('/') ? "" : "/") + name;
 }
 
+// A program started from an open file (fexecve) or that restarted itself through
+// /proc/self/exe, as some run-time checkers do, has a start path that names no folder.
+bool IsProcessFileLink(std::string_view path) {
+    return path.starts_with("/proc/") || path.starts_with("/dev/fd/");
+}
+
 // The path that the program was started by, as given to execve: a shell that found the
 // program through PATH gives the PATH entry joined with the name, a link keeps its own
 // path. Trusted only where it still leads to the running executable.
@@ -93,7 +99,7 @@ std::optional<std::string> StartedByPath() {
     if (!given || *given == '\0' || (*given != '/' && kStartDirectory.empty()))
         return std::nullopt;
     std::optional<std::string> path = AbsoluteKeepingLastPart(given);
-    if (!path || !SameFile(*path, "/proc/self/exe"))
+    if (!path || IsProcessFileLink(*path) || !SameFile(*path, "/proc/self/exe"))
         return std::nullopt;
     return path;
 }

@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,6 +114,9 @@ TEST(ExecutablePath, IsThePathTheProgramWasStartedBy) {
     ASSERT_EQ(symlink(helper.c_str(), dir.File("veltrane/updater").c_str()), 0);
     // A link to the link: only the last one, the one started, counts.
     ASSERT_EQ(symlink(dir.File("veltrane/updater").c_str(), dir.File("veltrane/again").c_str()), 0);
+    const int helperFd = open(helper.c_str(), O_RDONLY); // left open into the child
+    ASSERT_GE(helperFd, 0);
+    const std::string openHelper = "/dev/fd/" + std::to_string(helperFd);
     const std::string veltrane = RealPath(dir.File("veltrane"));
     const std::string link = veltrane + "/updater";
     const std::string path = "/usr/bin:/bin";
@@ -141,11 +145,14 @@ TEST(ExecutablePath, IsThePathTheProgramWasStartedBy) {
          link},
         {"a name for itself that is no path", {dir.Path(), link, false, path, "-login"}, link},
         {"the program itself", {dir.Path(), helper, false, path, "helper"}, RealPath(helper)},
+        // Started from an open file (as fexecve does) names no folder: the program's is taken.
+        {"from an open file", {dir.Path(), openHelper, false, path, "helper"}, RealPath(helper)},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(RunHelper(row.start), row.expected);
     }
+    close(helperFd);
 }
 
 TEST(PosixDiscovery, TakesPathsAsBytes) {
