@@ -8,6 +8,8 @@ program="$(realpath "$1")"
 close_window="$(realpath "$2")"
 # shellcheck source=scripts/lib/x11.sh
 source "$(dirname "$0")/../../scripts/lib/x11.sh"
+# shellcheck source=tests/e2e/expect_file.sh
+source "$(dirname "$0")/expect_file.sh"
 
 readonly main_window='^VAT Rate Updater$'
 # The error box's caption is the application title, taken from the executable's name.
@@ -74,19 +76,6 @@ close_and_expect_exit_0() {
         echo "exit code $x11_exit_code, expected 0" >&2
         return 1
     fi
-}
-
-expect_file() {
-    local path="$1" expected="$2" seconds="${3:-10}"
-    local deadline=$((SECONDS + seconds))
-    until [[ "$(cat "$path"; echo x)" == "${expected}x" ]]; do
-        if ((SECONDS > deadline)); then
-            echo "$path holds:" >&2
-            od -c "$path" | head -n 5 >&2
-            return 1
-        fi
-        sleep 0.1
-    done
 }
 
 test_typed_rate_is_written() {

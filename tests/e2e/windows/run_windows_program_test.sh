@@ -13,6 +13,8 @@ prefix="$(realpath -m "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/x11.sh
 source "$here/../../../scripts/lib/x11.sh"
+# shellcheck source=tests/e2e/expect_file.sh
+source "$here/../expect_file.sh"
 # shellcheck source=tests/e2e/windows/wine_session.sh
 source "$here/wine_session.sh"
 
@@ -80,19 +82,6 @@ close_and_expect_exit_0() {
         echo "exit code $x11_exit_code, expected 0" >&2
         return 1
     fi
-}
-
-expect_file() {
-    local path="$1" expected="$2" seconds="${3:-10}"
-    local deadline=$((SECONDS + seconds))
-    until [[ "$(cat "$path"; echo x)" == "${expected}x" ]]; do
-        if ((SECONDS > deadline)); then
-            echo "$path holds:" >&2
-            od -c "$path" | head -n 8 >&2
-            return 1
-        fi
-        sleep 0.1
-    done
 }
 
 # The window's path of a file of ours: Wine shows the root folder as drive Z:.
