@@ -12,17 +12,6 @@
 namespace file_system {
 namespace {
 
-// The name of the entry `path` designates, as the directory spells it, or nullopt.
-std::optional<std::string> NameOnDisk(const std::wstring& path) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    FindClose(search);
-    return wide_text::ToUtf8(found.cFileName);
-}
-
 bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
@@ -60,13 +49,14 @@ bool FileExists(const std::string& path) {
     return file && file_handle::IsRegularFile(file.Get());
 }
 
+// The system's lookup already ignores letter case (and knows short 8.3 names), so a
+// candidate it finds is adopted exactly as written: the status text shows the name the
+// program looked for, as Windows users have always seen it.
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
-    const std::string directory = DirectoryPart(path);
-    const std::string_view name = std::string_view(path).substr(directory.size());
+    const std::string_view name = std::string_view(path).substr(DirectoryPart(path).size());
     if (name.empty() || HasWildcard(name) || !FileExists(path))
         return std::nullopt;
-    const std::optional<std::string> onDisk = NameOnDisk(*wide_text::SystemPath(path));
-    return onDisk ? directory + *onDisk : path;
+    return path;
 }
 
 } // namespace file_system

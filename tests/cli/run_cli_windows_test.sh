@@ -33,7 +33,7 @@ printf '[Veltrane]\r\nName=Shop\r\nVATRate=15\r\n' >"$folder/VELTRANE.VLT"
 run 0 get "$(windows_path "$folder")"
 [[ "$(tr -d '\r' <"$work/out")" == "15" ]] || fail "get: $(cat "$work/out")"
 run 0 set 20 "$(windows_path "$folder")" --json
-[[ "$(json_field file)" == "$(windows_path "$folder")\\VELTRANE.VLT" ]] ||
+[[ "$(json_field file)" == "$(windows_path "$folder")\\veltrane.vlt" ]] ||
     fail "the file in the JSON: $(cat "$work/out")"
 [[ "$(json_field changed)/$(json_field verified)" == "true/true" ]] || fail "set: $(cat "$work/out")"
 printf '[Veltrane]\r\nName=Shop\r\nVATRate=20\r\n' | cmp -s - "$folder/VELTRANE.VLT" ||

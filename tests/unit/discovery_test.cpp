@@ -71,26 +71,34 @@ TEST_F(Discovery, ReportsTheDirectoryWhenNothingIsThere) {
     EXPECT_EQ(view_.rate, "");
 }
 
-TEST_F(Discovery, FindsNamesInAnotherLetterCaseAndAdoptsTheNameOnDisk) {
+// On Linux only the name on disk opens the file; Windows' own lookup ignores letter case,
+// and there the name the program looked for is the one adopted and shown.
+TEST_F(Discovery, FindsNamesInAnotherLetterCase) {
     const struct {
         std::vector<std::string> files;
-        std::string adopted;
+        std::string onDisk;
+        std::string lookedFor;
     } cases[] = {
-        {{"Veltrane.vlt"}, "Veltrane.vlt"},
-        {{"VELTRANE.VLT", "veltrane.ini"}, "VELTRANE.VLT"},
-        {{"Veltrane.INI"}, "Veltrane.INI"},
+        {{"Veltrane.vlt"}, "Veltrane.vlt", "veltrane.vlt"},
+        {{"VELTRANE.VLT", "veltrane.ini"}, "VELTRANE.VLT", "veltrane.vlt"},
+        {{"Veltrane.INI"}, "Veltrane.INI", "veltrane.ini"},
     };
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.adopted);
+        SCOPED_TRACE(row.onDisk);
         const TempDir dir;
         for (const std::string& name : row.files)
             WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
         FakeView view;
         std::string settingsFile;
         settings_session::DiscoverSettingsFile(view, settingsFile, dir.File("vat-rate-updater"));
-        EXPECT_EQ(settingsFile, dir.File(row.adopted));
-        EXPECT_EQ(view.status, Found(dir.File(row.adopted)));
-        EXPECT_EQ(view.rate, row.adopted);
+#ifdef _WIN32
+        const std::string adopted = dir.File(row.lookedFor);
+#else
+        const std::string adopted = dir.File(row.onDisk);
+#endif
+        EXPECT_EQ(settingsFile, adopted);
+        EXPECT_EQ(view.status, Found(adopted));
+        EXPECT_EQ(view.rate, row.onDisk);
     }
 }
 

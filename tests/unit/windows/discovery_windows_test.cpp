@@ -47,13 +47,13 @@ TEST(NonAnsiFolder, IsFoundReadAndWritten) {
     }
 }
 
-// A name the disk spells in other letters is adopted as the disk spells it, as on Linux;
-// and its MS-DOS short name finds the file as Windows does.
-TEST(FindFileIgnoringCase, GivesTheNameAsTheDiskSpellsIt) {
+// Windows' own lookup finds a name the disk spells in other letters, and the candidate is
+// adopted as the program wrote it, not as the disk spells it.
+TEST(FindFileIgnoringCase, AdoptsTheCandidateAsWritten) {
     const TempDir dir;
     WriteFile(dir.File("VELTRANE.VLT"), "x");
     EXPECT_EQ(file_system::FindFileIgnoringCase(dir.File("veltrane.vlt")),
-              dir.File("VELTRANE.VLT"));
+              dir.File("veltrane.vlt"));
     EXPECT_TRUE(file_system::FileExists(dir.File("Veltrane.Vlt")));
     EXPECT_FALSE(file_system::FileExists("NUL"));
     EXPECT_FALSE(file_system::FileExists("\xFF.vlt")); // no UTF-8: names no file
