@@ -8,8 +8,8 @@ program="$(realpath "$1")"
 close_window="$(realpath "$2")"
 # shellcheck source=scripts/lib/x11.sh
 source "$(dirname "$0")/../../scripts/lib/x11.sh"
-# shellcheck source=tests/e2e/expect_file.sh
-source "$(dirname "$0")/expect_file.sh"
+# shellcheck source=tests/e2e/e2e_checks.sh
+source "$(dirname "$0")/e2e_checks.sh"
 
 readonly main_window='^VAT Rate Updater$'
 # The error box's caption is the application title, taken from the executable's name.
@@ -263,35 +263,8 @@ test_window_opens_on_the_screen() {
 }
 
 x11_start_xvfb
-passed=0
-failed=0
-tests=(test_typed_rate_is_written test_no_settings_file_enter_writes_nothing
-    test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program
-    test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0
-    test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it
-    test_window_opens_on_the_screen)
-# VRU_E2E_TESTS="test_a test_b" runs only those.
-if [[ -n "${VRU_E2E_TESTS:-}" ]]; then read -ra tests <<<"$VRU_E2E_TESTS"; fi
-for test in "${tests[@]}"; do
-    started=$SECONDS
-    : >"$work/program.log"
-    # Not in a condition: there, bash would ignore errexit inside the test.
-    set +e
-    (
-        set -e
-        trap end_program EXIT
-        "$test"
-    )
-    status=$?
-    set -e
-    if [[ "$status" -eq 0 ]]; then
-        echo "PASS: $test ($((SECONDS - started)) s)"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $test"
-        failed=$((failed + 1))
-        if [[ -s "$work/program.log" ]]; then sed 's/^/    program: /' "$work/program.log"; fi
-    fi
-done
-echo "$passed passed, $failed failed"
-[[ "$failed" -eq 0 ]]
+run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_nothing \
+    test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program \
+    test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0 \
+    test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
+    test_window_opens_on_the_screen

@@ -13,8 +13,8 @@ prefix="$(realpath -m "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/x11.sh
 source "$here/../../../scripts/lib/x11.sh"
-# shellcheck source=tests/e2e/expect_file.sh
-source "$here/../expect_file.sh"
+# shellcheck source=tests/e2e/e2e_checks.sh
+source "$here/../e2e_checks.sh"
 # shellcheck source=tests/e2e/windows/wine_session.sh
 source "$here/wine_session.sh"
 
@@ -309,33 +309,8 @@ expect_text() {
 if ! wine_session_is_callers "$prefix"; then x11_start_xvfb 1280x800; fi
 wine_session_start "$prefix"
 set_dpi 96
-passed=0
-failed=0
-all_tests="test_found_file_is_updated_keeping_every_other_byte
-    test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini
-    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file
-    test_window_size_follows_the_dpi test_show_command_is_honoured
-    test_controls_hold_their_texts"
-# VRU_E2E_TESTS runs only the tests it names, while one is being worked on.
-for test in ${VRU_E2E_TESTS:-$all_tests}; do
-    : >"$work/program.log"
-    # Not in a condition: there, bash would ignore errexit inside the test.
-    set +e
-    (
-        set -e
-        trap end_program EXIT
-        "$test"
-    )
-    status=$?
-    set -e
-    if [[ "$status" -eq 0 ]]; then
-        echo "PASS: $test"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $test"
-        failed=$((failed + 1))
-        if [[ -s "$work/program.log" ]]; then sed 's/^/    program: /' "$work/program.log"; fi
-    fi
-done
-echo "$passed passed, $failed failed"
-[[ "$failed" -eq 0 ]]
+run_e2e_tests test_found_file_is_updated_keeping_every_other_byte \
+    test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
+    test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file \
+    test_window_size_follows_the_dpi test_show_command_is_honoured \
+    test_controls_hold_their_texts
