@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,21 @@ namespace file_replace {
 // The change to make, given the current bytes (nullopt when the file does not exist yet).
 using Edit = std::function<ByteChange(std::optional<std::string_view> current)>;
 
+// A write refused for what stands at the path rather than for a failed call; what() says
+// why, in words that complete "Unable to write to <path>: ".
+class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why a write to `path` would be refused for a symbolic link on its way (the named file's
+// own link, a link in its folder's path or one a link leads to) that neither the caller
+// (effective user) nor root owns, e.g. "the link is owned by another user"; nullopt where
+// every link met may be followed, or there is none. Such a link is never followed, for a
+// write or a read: its maker could point it at any file of root's. Windows lets only
+// administrators make symbolic links by default, so there every link is trusted.
+std::optional<std::string> UntrustedLink(const std::string& path);
+
 // Applies `edit` to the file at `path`. A symbolic link is followed and stays a link; a
 // file with several hard links, or in a directory we may not write, is rewritten in place
 // so that it keeps its identity; any other file is replaced through a synced temporary
@@ -24,7 +40,9 @@ using Edit = std::function<ByteChange(std::optional<std::string_view> current)>;
 // cannot be set on a new file, the file is rewritten in place instead). A file that no one
 // may write (no write bit in its mode, immutable, append-only) is refused, even where the
 // caller could override that. A missing file is created (its directory must exist).
-// Unchanged bytes are not rewritten.
+// Unchanged bytes are not rewritten. A link that UntrustedLink refuses throws Refused,
+// with nothing written anywhere; the file found is opened and replaced relative to its
+// directory, held open, so that no link swapped in meanwhile is followed.
 void EditFile(const std::string& path, const Edit& edit);
 
 // Suffix of the temporary files beside the target; any that a killed writer left behind

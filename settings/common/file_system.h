@@ -19,6 +19,9 @@ std::string DirectoryPart(std::string_view path);
 
 // True for a regular file or a link to one; false for a directory, a missing path or an
 // error. A plain status call: no wildcard has any meaning, and the file's times do not matter.
+// A link that may not be followed (another user's, see file_replace::UntrustedLink) is
+// taken for a file without a look at what it leads to: the file is found, reads as
+// nothing, and a write to it is refused with the reason.
 bool FileExists(const std::string& path);
 
 // The path of the file named like `path` as it stands on disk: `path` itself where it

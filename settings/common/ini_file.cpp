@@ -64,6 +64,8 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
             RefuseUnwritable(fileName_, "value", value);
             return ini_document::ValueChange(bytes, section, key, value);
         });
+    } catch (const file_replace::Refused& refusal) {
+        throw EIniFileException("Unable to write to " + fileName_ + ": " + refusal.what());
     } catch (const std::system_error&) {
         throw EIniFileException("Unable to write to " + fileName_);
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,7 @@
 #include "settings/posix/file_read.h"
 
+#include "settings/posix/path_walk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -94,8 +96,20 @@ std::optional<FileBytes> ReadWholeFile(int fd) {
 }
 
 UniqueFd OpenForReading(const std::string& path) {
-    // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects it.
-    return UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // A name that keeps turning into a link while we walk to it reads as nothing.
+    constexpr int kMaxWalks = 100;
+    for (int attempt = 0; attempt < kMaxWalks; ++attempt) {
+        const path_walk::Walk walk = path_walk::WalkTo(path);
+        if (!walk.place)
+            return UniqueFd();
+        // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects
+        // it. O_NOFOLLOW: a link that took the name since the walk was not judged.
+        UniqueFd fd(openat(walk.place->directory.Get(), walk.place->name.c_str(),
+                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+        if (fd || errno != ELOOP)
+            return fd;
+    }
+    return UniqueFd();
 }
 
 } // namespace file_read

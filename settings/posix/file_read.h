@@ -59,8 +59,9 @@ private:
     bool atEnd_ = false;
 };
 
-// The file at `path` (links followed) opened for reading without waiting for a writer,
-// or an invalid descriptor where it cannot be opened.
+// The file at `path` opened for reading without waiting for a writer, or an invalid
+// descriptor where it cannot be opened. Links are followed where they may be (see
+// path_walk): a file behind another user's link is never opened, and reads as nothing.
 UniqueFd OpenForReading(const std::string& path);
 
 // The bytes of an open regular file from its start, or nullopt on a read error.

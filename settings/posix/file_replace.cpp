@@ -1,15 +1,13 @@
 #include "settings/common/file_replace.h"
 
-#include "settings/common/file_system.h"
 #include "settings/posix/file_metadata.h"
 #include "settings/posix/file_read.h"
+#include "settings/posix/path_walk.h"
 #include "settings/posix/temp_file.h"
 #include "settings/posix/unique_fd.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,44 +22,53 @@ using temp_file::Retry;
 
 // Editors of the same file queue on this many inode changes at most before giving up.
 constexpr int kMaxAttempts = 1000;
+// A name that keeps turning into a link while we walk to it is given up after this many
+// walks: each new link is judged again, and whoever swaps them can do it forever.
+constexpr int kMaxWalks = 100;
 
-// The file that a write must change: a symbolic link's final target, else the path itself.
-std::string ResolveTarget(const std::string& path) {
-    struct stat link {};
-    if (lstat(path.c_str(), &link) != 0) {
-        // Only a missing path may be taken as it stands: after any other error we cannot
-        // tell a link from a file, and a rename over a link would cut it off its target.
-        if (errno == ENOENT)
-            return path;
-        Fail("inspect path");
-    }
-    if (!S_ISLNK(link.st_mode))
-        return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    if (!resolved)
-        Fail("resolve link");
-    return resolved.get();
+using path_walk::Place;
+
+// The place of the file that a write must change: a trusted link's final target, else the
+// path itself. Its directory is held readable where we may read it, so that the rename
+// into it can be synced through the same descriptor.
+Place WalkToTarget(const std::string& path) {
+    path_walk::Walk walk = path_walk::WalkTo(path);
+    if (walk.untrusted)
+        throw Refused(*walk.untrusted);
+    if (!walk.place)
+        Fail("find file", walk.error);
+    Place& place = *walk.place;
+    UniqueFd readable(openat(place.directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable)
+        place.directory = std::move(readable);
+    return std::move(place);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The target opened for writing and locked, or nothing where it does not exist. After the
-// lock is taken the path must still name the locked file: a rename by the editor that held
+// The target opened for writing and locked, or what stands at its name instead. After the
+// lock is taken the name must still be the locked file: a rename by the editor that held
 // the lock before us replaces it, and then we start again on the new file.
 struct LockedFile {
+    enum class Found { File, Nothing, Link } found = Found::File;
     UniqueFd fd;
     struct stat status {};
 };
 
-std::optional<LockedFile> OpenLocked(const std::string& target) {
+LockedFile OpenLocked(const Place& target) {
+    const int directory = target.directory.Get();
+    const char* name = target.name.c_str();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         LockedFile file;
-        file.fd.Reset(open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!file.fd && errno == ENOENT)
-            return std::nullopt;
+        // Never through a link: one that took the name since the walk was not judged.
+        file.fd.Reset(
+            openat(directory, name, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+        if (!file.fd && (errno == ENOENT || errno == ELOOP)) {
+            file.found = errno == ENOENT ? LockedFile::Found::Nothing : LockedFile::Found::Link;
+            return file;
+        }
         if (!file.fd)
             Fail("open");
         if (fstat(file.fd.Get(), &file.status) != 0)
@@ -70,7 +77,8 @@ std::optional<LockedFile> OpenLocked(const std::string& target) {
             Fail("not a regular file", EINVAL);
         Retry([&] { return flock(file.fd.Get(), LOCK_EX); }, "lock");
         struct stat now {};
-        if (stat(target.c_str(), &now) == 0 && SameFile(now, file.status)) {
+        if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(now, file.status)) {
             fstat(file.fd.Get(), &file.status); // the link count may have changed meanwhile
             return file;
         }
@@ -113,7 +121,7 @@ void RewriteInPlace(int fd, std::string_view current, const ByteChange& change) 
 // and the change; false where its directory takes no new file, or the copy cannot take
 // everything that belongs to the file (owner, ACL, an extended attribute): then the
 // caller rewrites in place, which keeps all of it.
-bool ReplaceByRename(const std::string& target, const LockedFile& file, std::string_view current,
+bool ReplaceByRename(const Place& target, const LockedFile& file, std::string_view current,
                      const ByteChange& change) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0600);
     if (!temp)
@@ -135,29 +143,32 @@ bool ReplaceByRename(const std::string& target, const LockedFile& file, std::str
 }
 
 // Creates the missing target; false where another editor created it first.
-bool CreateNew(const std::string& target, std::string_view wanted) {
+bool CreateNew(const Place& target, std::string_view wanted) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0666);
     if (!temp)
         Fail("create", EACCES);
     temp->Write({wanted});
     if (!temp->CommitAsNew(target))
         return false;
+    const int directory = target.directory.Get();
+    const char* name = target.name.c_str();
     struct stat created {};
-    const bool identified = stat(target.c_str(), &created) == 0;
+    const bool identified = fstatat(directory, name, &created, AT_SYMLINK_NOFOLLOW) == 0;
     try {
         temp_file::SyncDirectoryOf(target);
     } catch (...) {
         // The new name may not be durable: take it away again so that the failure we
         // report is true, unless another editor has already replaced the file.
         struct stat now {};
-        if (identified && stat(target.c_str(), &now) == 0 && SameFile(now, created))
-            unlink(target.c_str());
+        if (identified && fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(now, created))
+            unlinkat(directory, name, 0);
         throw;
     }
     return true;
 }
 
-void EditExisting(const std::string& target, LockedFile& file, const Edit& edit) {
+void EditExisting(const Place& target, LockedFile& file, const Edit& edit) {
     file_metadata::RequireWritable(file.fd.Get(), file.status);
     std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
     if (!current)
@@ -169,25 +180,41 @@ void EditExisting(const std::string& target, LockedFile& file, const Edit& edit)
         RewriteInPlace(file.fd.Get(), current->View(), change);
 }
 
-} // namespace
-
-void EditFile(const std::string& path, const Edit& edit) {
-    const std::string target = ResolveTarget(path);
+// Edits the file at the place walked to; false where a link has taken its name since, so
+// that the path must be walked again.
+bool EditAt(const Place& target, const Edit& edit) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        if (std::optional<LockedFile> file = OpenLocked(target)) {
-            EditExisting(target, *file, edit);
+        LockedFile file = OpenLocked(target);
+        if (file.found == LockedFile::Found::Link)
+            return false;
+        if (file.found == LockedFile::Found::File) {
+            EditExisting(target, file, edit);
             // No close check: every byte written was synced, and the file already holds
             // its new content, so a failure reported now would be untrue. The sweep runs
             // even when nothing changed, so that any successful write leaves no debris.
             temp_file::RemoveAbandoned(target);
-            return;
+            return true;
         }
         if (CreateNew(target, edit(std::nullopt).AppliedTo({}))) {
             temp_file::RemoveAbandoned(target);
-            return;
+            return true;
         }
     }
     Fail("file keeps appearing and vanishing", EAGAIN);
+}
+
+} // namespace
+
+std::optional<std::string> UntrustedLink(const std::string& path) {
+    return path_walk::WalkTo(path).untrusted;
+}
+
+void EditFile(const std::string& path, const Edit& edit) {
+    for (int attempt = 0; attempt < kMaxWalks; ++attempt) {
+        if (EditAt(WalkToTarget(path), edit))
+            return;
+    }
+    Fail("file keeps turning into a link", ELOOP);
 }
 
 } // namespace file_replace

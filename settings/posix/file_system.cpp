@@ -1,9 +1,12 @@
 #include "settings/common/file_system.h"
 
+#include "settings/posix/path_walk.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -120,8 +123,14 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 bool FileExists(const std::string& path) {
+    const path_walk::Walk walk = path_walk::WalkTo(path);
+    if (walk.untrusted)
+        return true; // what it leads to is not looked at, not even whether it is there
     struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return walk.place &&
+           fstatat(walk.place->directory.Get(), walk.place->name.c_str(), &status,
+                   AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
 }
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {

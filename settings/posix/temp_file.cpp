@@ -1,7 +1,6 @@
 #include "settings/posix/temp_file.h"
 
 #include "settings/common/file_replace.h"
-#include "settings/common/file_system.h"
 #include "settings/posix/file_metadata.h"
 
 #include <array>
@@ -23,13 +22,11 @@ namespace {
 constexpr std::size_t kMaxNameInTempName = 200;
 constexpr int kMaxNameAttempts = 100;
 
-std::string TempPrefix(const std::string& target) {
-    const std::string directory = file_system::DirectoryPart(target);
-    const std::string name = target.substr(directory.size());
+std::string TempPrefix(const Place& target) {
     // Built piece by piece: GCC 12 at -O3 takes the one-expression form for an overlapping
     // copy (a false -Wrestrict).
     std::string prefix(1, '.');
-    prefix += name.substr(0, kMaxNameInTempName);
+    prefix += target.name.substr(0, kMaxNameInTempName);
     prefix += '.';
     return prefix;
 }
@@ -49,19 +46,15 @@ std::string RandomTag() {
     return tag;
 }
 
-std::string DirectoryOrDot(const std::string& target) {
-    const std::string directory = file_system::DirectoryPart(target);
-    return directory.empty() ? std::string(".") : directory;
-}
-
 // Locks a temporary file just created. False where another writer's sweep got to it
 // before us: it holds the lock, or has removed the name already.
-bool LockFresh(int fd, const std::string& path) {
+bool LockFresh(int fd, int directory, const std::string& name) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return errno != EWOULDBLOCK; // without locks here, no sweep removes it either
     struct stat opened {};
     struct stat named {};
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+    return fstat(fd, &opened) == 0 &&
+           fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -120,32 +113,33 @@ void WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t 
 }
 
 TempFile::~TempFile() {
-    if (!committed_ && !path_.empty())
-        unlink(path_.c_str());
+    if (!committed_ && !name_.empty())
+        unlinkat(directory_, name_.c_str(), 0);
 }
 
 void TempFile::Write(std::initializer_list<std::string_view> parts) {
     WriteAt(fd_.Get(), parts, 0);
 }
 
-bool TempFile::CarryOverFrom(const std::string& target, int original, const struct stat& status) {
-    return file_metadata::CarryOver(target, original, status, path_, fd_.Get());
+bool TempFile::CarryOverFrom(const Place& target, int original, const struct stat& status) {
+    return file_metadata::CarryOver(target.name, original, status, name_, fd_.Get());
 }
 
 void TempFile::Sync() {
     Retry([&] { return fsync(fd_.Get()); }, "fsync");
 }
 
-void TempFile::CommitOver(const std::string& target) {
+void TempFile::CommitOver(const Place& target) {
     Sync();
-    if (rename(path_.c_str(), target.c_str()) != 0)
+    if (renameat(directory_, name_.c_str(), target.directory.Get(), target.name.c_str()) != 0)
         Fail("rename");
     committed_ = true;
 }
 
-bool TempFile::CommitAsNew(const std::string& target) {
+bool TempFile::CommitAsNew(const Place& target) {
     Sync();
-    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    const int to = target.directory.Get();
+    if (renameat2(directory_, name_.c_str(), to, target.name.c_str(), RENAME_NOREPLACE) == 0) {
         committed_ = true;
         return true;
     }
@@ -154,21 +148,23 @@ bool TempFile::CommitAsNew(const std::string& target) {
     if (errno != EINVAL && errno != ENOSYS)
         Fail("rename");
     // A file system without no-replace renames: a plain one, as the profile API would do.
-    if (rename(path_.c_str(), target.c_str()) != 0)
+    if (renameat(directory_, name_.c_str(), to, target.name.c_str()) != 0)
         Fail("rename");
     committed_ = true;
     return true;
 }
 
-std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode) {
-    const std::string stem = file_system::DirectoryPart(target) + TempPrefix(target);
+std::optional<TempFile> CreateBeside(const Place& target, mode_t mode) {
+    const int directory = target.directory.Get();
+    const std::string stem = TempPrefix(target);
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        std::string path = stem + RandomTag() + std::string(file_replace::kTempSuffix);
-        UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (fd && LockFresh(fd.Get(), path))
-            return TempFile(std::move(path), std::move(fd));
+        std::string name = stem + RandomTag() + std::string(file_replace::kTempSuffix);
+        UniqueFd fd(openat(directory, name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (fd && LockFresh(fd.Get(), directory, name))
+            return TempFile(directory, std::move(name), std::move(fd));
         if (fd) {
-            unlink(path.c_str());
+            unlinkat(directory, name.c_str(), 0);
             continue;
         }
         if (errno == EACCES || errno == EPERM)
@@ -179,18 +175,15 @@ std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode) {
     Fail("create temporary file", EEXIST);
 }
 
-void SyncDirectoryOf(const std::string& target) {
-    const UniqueFd directory(
-        open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory)
-        Fail("open directory");
+void SyncDirectoryOf(const Place& target) {
     // Some file systems cannot sync a directory at all; there the rename is as durable as
-    // it gets.
-    if (fsync(directory.Get()) != 0 && errno != EINVAL)
+    // it gets. A directory we may not read is held only as a path (O_PATH), which cannot
+    // be synced: that fails here, as its open did before.
+    if (fsync(target.directory.Get()) != 0 && errno != EINVAL)
         Fail("fsync directory");
 }
 
-void RestoreQuietly(const std::string& target, int original, const struct stat& status,
+void RestoreQuietly(const Place& target, int original, const struct stat& status,
                     std::string_view bytes) noexcept {
     try {
         std::optional<TempFile> temp = CreateBeside(target, 0600);
@@ -206,12 +199,17 @@ void RestoreQuietly(const std::string& target, int original, const struct stat& 
     }
 }
 
-void RemoveAbandoned(const std::string& target) noexcept {
+void RemoveAbandoned(const Place& target) noexcept {
     const std::string prefix = TempPrefix(target);
-    const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(DirectoryOrDot(target).c_str()),
-                                                        closedir);
-    if (!directory)
+    // A descriptor of its own for the listing: the same directory, whatever its path.
+    const int listed = openat(target.directory.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
         return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(fdopendir(listed), closedir);
+    if (!directory) {
+        close(listed);
+        return;
+    }
     while (const dirent* entry = readdir(directory.get())) {
         if (!IsTempName(entry->d_name, prefix))
             continue;

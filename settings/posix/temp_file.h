@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/posix/path_walk.h"
 #include "settings/posix/unique_fd.h"
 
 #include <cerrno>
@@ -11,8 +12,11 @@
 #include <sys/stat.h>
 
 // The system-call steps of a safe file replacement, each failing loudly with
-// std::system_error naming the step.
+// std::system_error naming the step. Every name is taken in the target's directory, held
+// open (path_walk::Place), never by a path: a link or a rename elsewhere cannot move them.
 namespace temp_file {
+
+using path_walk::Place;
 
 [[noreturn]] void Fail(const char* step, int error = errno);
 
@@ -35,10 +39,12 @@ bool WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t 
              std::nothrow_t) noexcept;
 
 // A new file beside a target, removed again unless it is committed over the target. It is
-// locked while we hold it, which tells a later sweep that its writer is still alive.
+// locked while we hold it, which tells a later sweep that its writer is still alive. The
+// target's directory must stay open while the object lives.
 class TempFile {
 public:
-    TempFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    TempFile(int directory, std::string name, UniqueFd fd)
+        : directory_(directory), name_(std::move(name)), fd_(std::move(fd)) {}
     TempFile(TempFile&&) = default;
     TempFile& operator=(TempFile&&) = delete;
     ~TempFile();
@@ -47,34 +53,35 @@ public:
     void Write(std::initializer_list<std::string_view> parts);
     // Everything of the open original beyond its bytes (see file_metadata::CarryOver);
     // false where some of it cannot be set, and then the file must not be committed.
-    bool CarryOverFrom(const std::string& target, int original, const struct stat& status);
+    bool CarryOverFrom(const Place& target, int original, const struct stat& status);
     // Syncs and renames over the target. The file stays open, and locked, until the
     // object goes: a sweep by another writer must not take it away before the rename.
-    void CommitOver(const std::string& target);
+    void CommitOver(const Place& target);
     // As CommitOver, but false (and nothing renamed) where the target exists by now.
-    bool CommitAsNew(const std::string& target);
+    bool CommitAsNew(const Place& target);
 
 private:
     void Sync();
 
-    std::string path_;
+    int directory_;
+    std::string name_;
     UniqueFd fd_;
     bool committed_ = false;
 };
 
 // A new temporary file in the target's directory, or nullopt where that directory does not
 // let us create files.
-std::optional<TempFile> CreateBeside(const std::string& target, mode_t mode);
+std::optional<TempFile> CreateBeside(const Place& target, mode_t mode);
 
 // Makes a rename in the target's directory durable.
-void SyncDirectoryOf(const std::string& target);
+void SyncDirectoryOf(const Place& target);
 
 // Best effort to put `bytes` back as the content of the target, replaced since it was
 // opened as `original`, after a failure.
-void RestoreQuietly(const std::string& target, int original, const struct stat& status,
+void RestoreQuietly(const Place& target, int original, const struct stat& status,
                     std::string_view bytes) noexcept;
 
 // Removes temporary files of the target whose writers died before finishing.
-void RemoveAbandoned(const std::string& target) noexcept;
+void RemoveAbandoned(const Place& target) noexcept;
 
 } // namespace temp_file

@@ -196,6 +196,15 @@ bool CreateNew(const std::wstring& target, std::string_view wanted) {
 
 } // namespace
 
+// Windows lets only administrators make symbolic links (unless Developer Mode gives the
+// right to every user), and an administrator's link is trusted as root's is on Linux; so
+// every link here is followed. The file is opened through the links once, and the
+// replacement then names the file that handle holds (FinalPath), so it is the file opened
+// and locked that is replaced; a link changed after the open does not move the write.
+std::optional<std::string> UntrustedLink(const std::string&) {
+    return std::nullopt;
+}
+
 void EditFile(const std::string& path, const Edit& edit) {
     const std::optional<std::wstring> target = wide_text::SystemPath(path);
     if (!target)

@@ -329,6 +329,24 @@ int lstat(const char* path, struct stat* status) noexcept {
     return Intercept("lstat", path) ? -1 : real(path, status);
 }
 
+int fstatat(int directory, const char* path, struct stat* status, int flags) noexcept {
+    static auto real = Real<decltype(&fstatat)>("fstatat");
+    return Intercept("fstatat", path) ? -1 : real(directory, path, status, flags);
+}
+
+int fstatat64(int directory, const char* path, struct stat64* status, int flags) noexcept {
+    static auto real = Real<decltype(&fstatat64)>("fstatat64");
+    return Intercept("fstatat", path) ? -1 : real(directory, path, status, flags);
+}
+
+// A link is read through its own descriptor and an empty path: the trace names the link.
+ssize_t readlinkat(int directory, const char* path, char* buffer, size_t size) noexcept {
+    static auto real = Real<decltype(&readlinkat)>("readlinkat");
+    const bool fail =
+        *path == '\0' ? InterceptFd("readlinkat", directory) : Intercept("readlinkat", path);
+    return fail ? -1 : real(directory, path, buffer, size);
+}
+
 int rename(const char* from, const char* to) noexcept {
     static auto real = Real<decltype(&rename)>("rename");
     return Intercept("rename", to) ? -1 : real(from, to);
@@ -363,6 +381,11 @@ char* realpath(const char* path, char* resolved) noexcept {
 DIR* opendir(const char* path) {
     static auto real = Real<decltype(&opendir)>("opendir");
     return Intercept("opendir", path) ? nullptr : real(path);
+}
+
+DIR* fdopendir(int fd) {
+    static auto real = Real<decltype(&fdopendir)>("fdopendir");
+    return InterceptFd("fdopendir", fd) ? nullptr : real(fd);
 }
 
 ssize_t getrandom(void* buffer, size_t size, unsigned flags) {
