@@ -1,178 +1,252 @@
 #!/usr/bin/env bash
-# The Ansible role on a fleet of ten hosts on this machine, each with its own Veltrane
-# folder, through ansible-playbook and the real vat-rate: check mode, a first run and a
-# second run. Prints the figures and fails where any host or byte is not as expected.
+# The collection veltrane.vat_rate, built and installed from its tarball, on a fleet of
+# hosts on this machine, each with the settings file Veltrane meets in the field, through
+# ansible-playbook and the real vat-rate: check mode, a first run and a second run, each
+# host's bytes compared with the file Windows' own writing gives. Then the rate given as
+# a number, directly and behind variables. Prints a table of the cases and the figures, and
+# fails where any host or byte is not as expected.
 # Usage: fleet_test.sh VAT-RATE
 set -euo pipefail
-if ! command -v ansible-playbook >/dev/null; then
-    echo "SKIPPED: ansible-playbook is missing (Debian package ansible-core)"
-    exit 77
-fi
+for tool in ansible-playbook ansible-galaxy jq iconv; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian packages ansible-core, jq, libc-bin)"
+        exit 77
+    fi
+done
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vat-rate-fleet-XXXXXX")"
-trap '[[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"' EXIT
-chmod 755 "$work"
-mkdir -p "$work"/{bin,home,tmp,hosts,expected}
-install -m 755 "$1" "$work/bin/vat-rate"
-# The role and playbook are copied so that the unprivileged user can read them, wherever
-# the checkout is.
-cp -r "$repo/deploy/ansible/roles" "$repo/deploy/ansible/vat_rate.yml" "$work/"
+mount_point=""
+cleanup() {
+    if [[ -n "$mount_point" ]]; then umount "$mount_point" || true; fi
+    [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=tests/ansible/fleet_lib.sh
+source "$repo/tests/ansible/fleet_lib.sh"
 
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+expect() { [[ "$1" == "$2" ]] || fail "$3: got '$1', expected '$2'"; }
+# expect_prefix TEXT PREFIX WHAT: the reason may follow the message.
+expect_prefix() { [[ "$1" == "$2"* ]] || fail "$3: got '$1', expected it to start with '$2'"; }
 
-# host NAME FILE BYTES-BEFORE BYTES-EXPECTED-AFTER: a host whose folder holds FILE.
-host() {
+declare -A outcome=() # host: changed, ok or failed, as the first run must give
+hosts=()              # in the order of the table
+
+# field NAME FILE OUTCOME BYTES-BEFORE BYTES-EXPECTED-AFTER: a host whose folder holds FILE.
+field() {
     mkdir -p "$work/hosts/$1" "$work/expected/$1"
-    printf '%s' "$3" >"$work/hosts/$1/$2"
-    printf '%s' "$4" >"$work/expected/$1/$2"
-    echo "$1 vat_rate_folder=$work/hosts/$1" >>"$work/inventory.ini"
+    printf '%s' "$4" >"$work/hosts/$1/$2"
+    printf '%s' "$5" >"$work/expected/$1/$2"
+    fleet_host "$1" "$work/hosts/$1"
+    outcome[$1]="$3"
+    hosts+=("$1")
 }
 # utf16 TEXT: TEXT as a UTF-16LE file with its byte-order mark, on standard output.
 utf16() {
     printf '\xff\xfe'
     printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE
 }
+# big RATE: a settings file of about 5 MB, its Veltrane section last, on standard output.
+big() {
+    awk -v rate="$1" 'BEGIN {
+        printf "[Items]\r\n"
+        for (i = 1; i <= 96200; i++) printf "Item%06d=a line of stock text, kept byte for byte\r\n", i
+        printf "[Veltrane]\r\nVATRate=%s\r\n", rate
+    }'
+}
 
+readonly crlf=$'[Veltrane]\r\nName=Shop\r\nVATRate=15\r\nCurrency=GBP\r\n'
+# Each line: the file in the field, and what Windows' own writing of VATRate=20 leaves.
 make_fleet() {
-    echo "[veltrane]" >"$work/inventory.ini"
-    local crlf=$'[Veltrane]\r\nName=Shop\r\nVATRate=15\r\nCurrency=GBP\r\n'
-    host shop-vlt veltrane.vlt "$crlf" "${crlf/VATRate=15/VATRate=20}"
-    host shop-ini veltrane.ini $'; till 2\n[veltrane]\nvatrate = 17.5\n' \
-        $'; till 2\n[veltrane]\nvatrate = 20\n'
-    host office-current veltrane.vlt $'[Veltrane]\r\nVATRate=20\r\n' $'[Veltrane]\r\nVATRate=20\r\n'
-    host quoted-current veltrane.ini $'[Veltrane]\r\nVATRate="20"\r\n' $'[Veltrane]\r\nVATRate="20"\r\n'
-    host both-files veltrane.vlt "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    field crlf veltrane.vlt changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    field lf veltrane.ini changed $'[Veltrane]\nName=Shop\nVATRate=15\n' \
+        $'[Veltrane]\nName=Shop\nVATRate=20\n'
+    field blanks veltrane.ini changed $'[Veltrane]\r\nVATRate \t=  15 \r\n' \
+        $'[Veltrane]\r\nVATRate \t=  20\r\n'
+    field letter-case veltrane.ini changed $'; till 2\n[VELTRANE]\nvatrate=17.5\n' \
+        $'; till 2\n[VELTRANE]\nvatrate=20\n'
+    field capitals VELTRANE.VLT changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    field spaced-section veltrane.ini changed $'[ Veltrane ]\r\nVATRate=15\r\n' \
+        $'[ Veltrane ]\r\nVATRate=20\r\n'
+    field missing-key veltrane.ini changed $'[Veltrane]\r\nName=Shop\r\n\r\n[Till]\r\nVATRate=5\r\n' \
+        $'[Veltrane]\r\nName=Shop\r\nVATRate=20\r\n\r\n[Till]\r\nVATRate=5\r\n'
+    field missing-section veltrane.ini changed $'[Till]\r\nVATRate=5\r\n' \
+        $'[Till]\r\nVATRate=5\r\n[Veltrane]\r\nVATRate=20\r\n'
+    # Only the first copy of a section is read, and in it the first key.
+    field duplicate-sections veltrane.ini changed \
+        $'[Veltrane]\r\nName=A\r\n[Till]\r\nX=1\r\n[veltrane]\r\nVATRate=15\r\n' \
+        $'[Veltrane]\r\nName=A\r\nVATRate=20\r\n[Till]\r\nX=1\r\n[veltrane]\r\nVATRate=15\r\n'
+    field duplicate-keys veltrane.ini changed $'[Veltrane]\r\nVATRate=15\r\nVATRate=16\r\n' \
+        $'[Veltrane]\r\nVATRate=20\r\nVATRate=16\r\n'
+    field quotes veltrane.ini changed $'[Veltrane]\r\nVATRate="15"\r\n' $'[Veltrane]\r\nVATRate=20\r\n'
+    field quoted-current veltrane.ini ok $'[Veltrane]\r\nVATRate="20"\r\n' $'[Veltrane]\r\nVATRate="20"\r\n'
+    field current veltrane.vlt ok $'[Veltrane]\r\nVATRate=20\r\n' $'[Veltrane]\r\nVATRate=20\r\n'
+    # ';' starts a comment line, '#' does not (it is part of a key's name), and there are
+    # no comments after a value.
+    field comments veltrane.ini changed \
+        $'; VATRate=10\r\n[Veltrane]\r\n;VATRate=11\r\n#VATRate=12\r\nVATRate=15 ; was 14\r\n' \
+        $'; VATRate=10\r\n[Veltrane]\r\n;VATRate=11\r\n#VATRate=12\r\nVATRate=20\r\n'
+    # Windows reads a UTF-8 byte-order mark as bytes of line 1: no header there.
+    field utf8-bom veltrane.ini changed $'\xef\xbb\xbf[Veltrane]\r\nVATRate=15\r\n' \
+        $'\xef\xbb\xbf[Veltrane]\r\nVATRate=15\r\n[Veltrane]\r\nVATRate=20\r\n'
+    # Its bytes hold NULs, which no shell variable can: written straight to the files.
+    field utf16le veltrane.vlt changed "" ""
+    utf16 $'[Veltrane]\r\nName=Café\r\nVATRate=15\r\n' >"$work/hosts/utf16le/veltrane.vlt"
+    utf16 $'[Veltrane]\r\nName=Café\r\nVATRate=20\r\n' >"$work/expected/utf16le/veltrane.vlt"
+    field windows-1252 veltrane.ini changed $'[Veltrane]\r\nName=Caf\xe9 \x80\r\nVATRate=15\r\n' \
+        $'[Veltrane]\r\nName=Caf\xe9 \x80\r\nVATRate=20\r\n'
+    field no-final-line-end veltrane.ini changed $'[Veltrane]\r\nVATRate=15' $'[Veltrane]\r\nVATRate=20'
+    field 5-mb veltrane.ini changed "" ""
+    big 15 >"$work/hosts/5-mb/veltrane.ini"
+    big 20 >"$work/expected/5-mb/veltrane.ini"
+    field both-files veltrane.vlt changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
     printf '[Veltrane]\r\nVATRate=16\r\n' | tee "$work/hosts/both-files/veltrane.ini" \
         >"$work/expected/both-files/veltrane.ini"
-    host no-key veltrane.ini $'[Veltrane]\r\nName=Shop\r\n\r\n[Till]\r\nVATRate=5\r\n' \
-        $'[Veltrane]\r\nName=Shop\r\nVATRate=20\r\n\r\n[Till]\r\nVATRate=5\r\n'
-    host capitals VELTRANE.VLT "$crlf" "${crlf/VATRate=15/VATRate=20}"
-    # Its bytes hold NULs, which no shell variable can: written straight to the files.
-    host utf16 veltrane.vlt "" ""
-    utf16 $'[Veltrane]\r\nName=Café\r\nVATRate=15\r\n' >"$work/hosts/utf16/veltrane.vlt"
-    utf16 $'[Veltrane]\r\nName=Café\r\nVATRate=20\r\n' >"$work/expected/utf16/veltrane.vlt"
-    host read-only veltrane.vlt "$crlf" "$crlf"
-    chmod 444 "$work/hosts/read-only/veltrane.vlt"
-    mkdir -p "$work/hosts/no-settings" "$work/expected/no-settings"
-    echo "no-settings vat_rate_folder=$work/hosts/no-settings" >>"$work/inventory.ini"
-    printf '[veltrane:vars]\nansible_connection=local\nansible_python_interpreter=/usr/bin/python3\nvat_rate_program=%s\n' \
-        "$work/bin/vat-rate" >>"$work/inventory.ini"
+    field read-only-file veltrane.vlt failed "$crlf" "$crlf"
+    chmod 444 "$work/hosts/read-only-file/veltrane.vlt"
+    # Windows writes a file in a folder it may not add to, in place; so does vat-rate.
+    field read-only-folder veltrane.ini changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    field no-file veltrane.ini failed "" ""
+    rm "$work/hosts/no-file/veltrane.ini" "$work/expected/no-file/veltrane.ini"
+    if [[ "$(id -u)" -eq 0 ]]; then
+        field read-only-mount veltrane.ini failed "$crlf" "$crlf"
+    fi
+    # Two hosts with the rate in an inventory variable, for the playbook that passes it on:
+    # on a host's line, the outer quotes go to the line's split, the inner ones keep it text.
+    sed -i -e "s|^lf .*|& new_rate='\"17.50\"'|" -e "s|^crlf .*|& new_rate=17.50|" "$work/inventory.ini"
+    fleet_finish_inventory
 }
 
-# Offline and quick: no facts, no colour, no retry files, every temporary file in $work.
-write_config() {
-    cat >"$work/ansible.cfg" <<CONFIG
-[defaults]
-inventory = $work/inventory.ini
-roles_path = $work/roles
-gathering = explicit
-forks = 10
-nocolor = true
-retry_files_enabled = false
-deprecation_warnings = false
-interpreter_python = /usr/bin/python3
-local_tmp = $work/tmp
-remote_tmp = $work/tmp
-stdout_callback = json
-[connection]
-pipelining = true
-CONFIG
+# The read-only folder and mount are made read-only after the fleet's user owns them.
+seal_fleet() {
+    [[ ${#fleet_run_as[@]} -eq 0 ]] || chown -R 65534:65534 "$work"
+    chmod 555 "$work/hosts/read-only-folder"
+    [[ -n "${outcome[read-only-mount]:-}" ]] || return 0
+    local folder="$work/hosts/read-only-mount"
+    mv "$folder/veltrane.ini" "$work/read-only-mount.ini"
+    if ! mount -t tmpfs -o size=1m,mode=755 vat-rate-fleet "$folder"; then
+        fail "could not mount a file system on $folder"
+        return 0
+    fi
+    mount_point="$folder"
+    mv "$work/read-only-mount.ini" "$folder/veltrane.ini"
+    chown -R 65534:65534 "$folder"
+    mount -o remount,ro "$folder"
 }
 
-# As root, the fleet runs as an unprivileged user, who owns every host's folder: the kernel
-# itself then keeps the read-only file out of reach, whatever the program's own rules.
-run_as=()
-if [[ "$(id -u)" -eq 0 ]]; then
-    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+# Every byte, inode and time stamp of every host's files.
+snapshot() { (cd "$work/hosts" && find . -printf '%p %i %T@ %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 
-# playbook NAME OPTIONS...: runs the playbook, its JSON report in $work/NAME.json; sets
-# $seconds. Hosts that fail make ansible-playbook exit with 2, which is expected here.
-playbook() {
-    local name="$1" status=0 start
-    shift
-    start="$EPOCHREALTIME"
-    (cd "$work" && "${run_as[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" \
-        ANSIBLE_LOCAL_TEMP="$work/tmp" ANSIBLE_NOCOLOR=1 ANSIBLE_STDOUT_CALLBACK=json \
-        ansible-playbook vat_rate.yml "$@") >"$work/$name.json" 2>"$work/$name.err" || status=$?
-    seconds="$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')"
-    [[ $status -eq 2 ]] || fail "$name: ansible-playbook exit status $status: $(cat "$work/$name.err")"
+# state_of RUN HOST: changed, ok or failed, as RUN's statistics give it.
+state_of() {
+    jq -r --arg host "$2" '.stats[$host] | if .failures > 0 or .unreachable > 0 then "failed"
+        elif .changed > 0 then "changed" else "ok" end' "$work/$1.json"
 }
-
-# hosts_with NAME STATISTIC: the hosts whose STATISTIC (changed, failures, ...) is not 0.
-hosts_with() {
-    jq -r --arg stat "$2" '.stats | to_entries[] | select(.value[$stat] > 0) | .key' \
-        "$work/$1.json" | sort | xargs
-}
-count() { wc -w <<<"$1" | tr -d ' '; }
-# result NAME HOST FIELD: a field of the host's result of the role's task.
+# result RUN HOST FIELD: a field of the host's result of the role's task.
 result() {
     jq -r --arg host "$2" '.plays[0].tasks[] | select(.task.name | endswith("Set the VAT rate"))
         | .hosts[$host] | '"$3"' | tostring' "$work/$1.json"
 }
-expect() { [[ "$1" == "$2" ]] || fail "$3: got '$1', expected '$2'"; }
-# Every byte, inode and time stamp of every host's files.
-snapshot() { (cd "$work/hosts" && find . -printf '%p %i %T@ %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+# bytes_of HOST: whether the host's folder holds exactly the expected files.
+bytes_of() {
+    if diff -r "$work/expected/$1" "$work/hosts/$1" >/dev/null 2>&1; then echo "as expected"; else echo "DIFFER"; fi
+}
+# check_run RUN STATE-OF-A-CHANGED-HOST: every host as the table says, and the playbook's
+# exit status 2 (some hosts failed).
+check_run() {
+    local host want
+    [[ "$fleet_status" -eq 2 ]] ||
+        fail "$1: ansible-playbook exit status $fleet_status: $(cat "$work/$1.err")"
+    for host in "${hosts[@]}"; do
+        want="${outcome[$host]}"
+        [[ "$want" != changed ]] || want="$2"
+        expect "$(state_of "$1" "$host")" "$want" "$1: host $host"
+    done
+}
 
-readonly want_changed="both-files capitals no-key shop-ini shop-vlt utf16"
-readonly want_failed="no-settings read-only"
-
+readonly set_rate=(veltrane.vat_rate.set_rate -e vat_rate_value=20)
+fleet_setup "$1"
 make_fleet
-write_config
-[[ ${#run_as[@]} -eq 0 ]] || chown -R 65534:65534 "$work"
-hosts="$(grep -c vat_rate_folder= "$work/inventory.ini")"
+seal_fleet
 
 snapshot >"$work/before.txt"
-playbook check --check --diff
-check_seconds="$seconds"
+fleet_playbook check "${set_rate[@]}" --check --diff
+check_seconds="$fleet_seconds"
+check_run check changed
 snapshot >"$work/after-check.txt"
 cmp -s "$work/before.txt" "$work/after-check.txt" || fail "check mode touched a file"
-expect "$(hosts_with check changed)" "$want_changed" "check mode: hosts that would change"
-expect "$(hosts_with check failures)" "$want_failed" "check mode: failed hosts"
 
-playbook first --diff
-first_seconds="$seconds"
-changed="$(hosts_with first changed)"
-failed="$(hosts_with first failures)"
-expect "$changed" "$want_changed" "first run: changed hosts"
-expect "$failed" "$want_failed" "first run: failed hosts"
+fleet_playbook first "${set_rate[@]}" --diff
+first_seconds="$fleet_seconds"
+check_run first changed
 # (Each line break is kept by the | after it; $(...) would drop a final one.)
-expect "$(result first shop-vlt '.diff | .before + "|" + .after + "|"')" \
-    $'VATRate=15\n|VATRate=20\n|' "first run: diff of shop-vlt"
+expect "$(result first crlf '.diff | .before + "|" + .after + "|"')" \
+    $'VATRate=15\n|VATRate=20\n|' "first run: diff of crlf"
 expect "$(result first capitals .file)" "$work/hosts/capitals/VELTRANE.VLT" "the name on disk"
-expect "$(result first read-only .msg)" "Unable to write to $work/hosts/read-only/veltrane.vlt." \
-    "read-only host"
-expect "$(result first no-settings .msg)" "No Veltrane ini/vlt found at '$work/hosts/no-settings/'" \
+expect_prefix "$(result first read-only-file .msg)" \
+    "Unable to write to $work/hosts/read-only-file/veltrane.vlt" "read-only file"
+if [[ -n "$mount_point" ]]; then
+    expect_prefix "$(result first read-only-mount .msg)" \
+        "Unable to write to $work/hosts/read-only-mount/veltrane.ini" "read-only mount"
+fi
+expect_prefix "$(result first no-file .msg)" "No Veltrane ini/vlt found at '$work/hosts/no-file/'" \
     "host without settings"
-# Each written file holds the new rate and every other byte as before; the rest are untouched.
-diff -r "$work/expected" "$work/hosts" >/dev/null || fail "files differ: $(diff -rq "$work/expected" "$work/hosts")"
+declare -A bytes_after_first=()
+for host in "${hosts[@]}"; do
+    bytes_after_first[$host]="$(bytes_of "$host")"
+    expect "${bytes_after_first[$host]}" "as expected" "first run: bytes of $host"
+done
 
 snapshot >"$work/after-first.txt"
-playbook second
-second_seconds="$seconds"
-second_changed="$(hosts_with second changed)"
-expect "$second_changed" "" "second run: changed hosts"
-expect "$(hosts_with second failures)" "$want_failed" "second run: failed hosts"
+fleet_playbook second "${set_rate[@]}"
+second_seconds="$fleet_seconds"
+check_run second ok
 snapshot >"$work/after-second.txt"
 cmp -s "$work/after-first.txt" "$work/after-second.txt" || fail "the second run touched a file"
 
-# A rate YAML reads as a number (17.50 becomes 17.5) is refused before any file is touched.
-playbook number --limit shop-vlt --extra-vars '{"vat_rate_value": 17.50}'
-expect "$(hosts_with number failures)" "shop-vlt" "a rate given as a number"
+# A rate read as a number (17.50 is then 17.5) is refused before any file is touched: given
+# so on the command line, and behind a variable in the play, where Ansible would have
+# handed the module the text "17.5".
+cat >"$work/rate_variable.yml" <<'PLAY'
+- name: Set the VAT rate from a variable
+  hosts: veltrane
+  gather_facts: false
+  roles:
+    - role: veltrane.vat_rate.vat_rate
+      vars:
+        vat_rate_value: "{{ new_rate }}"
+PLAY
+fleet_playbook number veltrane.vat_rate.set_rate --limit crlf -e '{"vat_rate_value": 17.50}'
+expect "$(state_of number crlf)" failed "a rate given as a number"
+expect_prefix "$(result number crlf .msg)" \
+    "The rate must be text: variable vat_rate_value holds the number 17.5" \
+    "a rate given as a number"
+fleet_playbook variable-number rate_variable.yml --limit crlf,lf -e '{"new_rate": 17.50}'
+expect "$(fleet_hosts_with variable-number failures)" "crlf lf" "a number behind a variable"
+expect_prefix "$(result variable-number lf .msg)" \
+    "The rate must be text: variable new_rate holds the number 17.5" "a number behind a variable"
 snapshot >"$work/after-number.txt"
-cmp -s "$work/after-first.txt" "$work/after-number.txt" || fail "a rate given as a number touched a file"
+cmp -s "$work/after-second.txt" "$work/after-number.txt" || fail "a rate given as a number touched a file"
+# From the inventory: new_rate=17.50 is a number there, new_rate='"17.50"' is text.
+fleet_playbook inventory-variable rate_variable.yml --limit crlf,lf
+expect "$(state_of inventory-variable crlf)" failed "a number in the inventory"
+expect "$(state_of inventory-variable lf)" changed "text in the inventory"
+expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=17.50' \
+    "17.50 written as written"
 
-printf 'Fleet of %d hosts (rate 20):\n' "$hosts"
-printf '  check mode:  would change %d, failed %d, files touched 0 (%.1f s)\n' \
-    "$(count "$(hosts_with check changed)")" "$(count "$(hosts_with check failures)")" "$check_seconds"
-printf '  first run:   changed %d (%s), failed %d (%s) (%.1f s)\n' \
-    "$(count "$changed")" "$changed" "$(count "$failed")" "$failed" "$first_seconds"
-printf '  second run:  changed %d, failed %d (%.1f s)\n' \
-    "$(count "$second_changed")" "$(count "$(hosts_with second failures)")" "$second_seconds"
+# The table: each case, its state in each run, and its bytes after the first.
+printf '\n%-20s %-9s %-9s %-9s %s\n' "Case" "Check" "First" "Second" "Bytes after first run"
+for host in "${hosts[@]}"; do
+    printf '%-20s %-9s %-9s %-9s %s\n' "$host" "$(state_of check "$host")" \
+        "$(state_of first "$host")" "$(state_of second "$host")" "${bytes_after_first[$host]}"
+done
+[[ -n "${outcome[read-only-mount]:-}" ]] || echo "read-only-mount: not tried (mounting needs root)"
+printf '\nFleet of %d hosts (rate 20): check mode %.1f s, first run %.1f s, second run %.1f s\n' \
+    "${#hosts[@]}" "$check_seconds" "$first_seconds" "$second_seconds"
 if [[ $failures -ne 0 ]]; then
     echo "$failures check(s) failed"
     exit 1

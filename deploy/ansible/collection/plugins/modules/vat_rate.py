@@ -6,16 +6,23 @@
 DOCUMENTATION = r"""
 module: vat_rate
 short_description: Set the VAT rate in a Veltrane settings file through vat-rate
+author: VAT Rate Updater maintainers
 description:
   - Runs C(vat-rate set RATE PATH --json) (with C(--check) in check mode) and reports
     changed only where the rate changed. In diff mode the rate before and after is shown.
   - Fails the host where no settings file is found, the file cannot be written or the rate
     does not read back the same.
+  - C(vat-rate) must be installed on the managed host (Debian package C(vat-rate)).
 options:
   rate:
     description:
       - The rate, as text; it is stored exactly as given.
-      - A number is refused, since YAML has already changed it (17.50 became 17.5).
+      - >-
+        Quote it where it is written (C(rate: "17.50"), C(new_rate: "17.50")). A rate that
+        YAML, an INI inventory or JSON extra vars read as a number is refused, since reading
+        it so has already changed it (17.50 became 17.5); the refusal follows
+        C({{ variable }}) references back to where the value was written.
+      - C(-e new_rate=17.50) on the command line (key=value form) is text.
     type: raw
     required: true
   path:
@@ -23,9 +30,30 @@ options:
     type: path
     required: true
   program:
-    description: The vat-rate program.
+    description: The vat-rate program on the managed host.
     type: path
     default: vat-rate
+attributes:
+  check_mode:
+    support: full
+    description: Runs C(vat-rate set --check); no file is touched, and a file the write
+      would refuse fails the host as the real run would.
+  diff_mode:
+    support: full
+    description: Shows the rate before and after for each host that changes.
+"""
+
+EXAMPLES = r"""
+- name: Set the VAT rate to 17.50 (quoted, so that it stays 17.50)
+  veltrane.vat_rate.vat_rate:
+    rate: "17.50"
+    path: /opt/veltrane
+
+- name: Set it from a variable, which is quoted where it is defined
+  veltrane.vat_rate.vat_rate:
+    rate: "{{ new_rate }}"
+    path: /opt/veltrane/veltrane.ini
+    program: /usr/local/bin/vat-rate
 """
 
 import json
