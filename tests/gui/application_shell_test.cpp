@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -156,34 +157,49 @@ void ApplicationShellTest::entryRoutineShowsAbortToo() {
 // The real box: error icon, one OK button, the title as caption, plain text, modal to the
 // whole application.
 void ApplicationShellTest::errorBox() {
-    QMessageBox* seen = nullptr;
-    QString text;
-    QString caption;
-    int buttons = 0;
+    // What the box showed is only recorded while it is open, and compared once it has been
+    // closed: a comparison failing inside the timer would return before OK is clicked and
+    // leave the box waiting until ctest's timeout.
+    struct Shown {
+        QString text;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::WindowModality modality = Qt::NonModal;
+        QMessageBox::StandardButtons standardButtons;
+        int buttons = 0;
+    };
+    std::optional<Shown> shown;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        seen = box;
-        text = box->text();
-        caption = box->windowTitle();
-        buttons = static_cast<int>(box->buttons().size());
-        QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->textFormat(), Qt::PlainText);
-        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-        box->button(QMessageBox::Ok)->click();
+        shown = Shown{box->text(),
+                      box->windowTitle(),
+                      box->icon(),
+                      box->textFormat(),
+                      box->windowModality(),
+                      box->standardButtons(),
+                      static_cast<int>(box->buttons().size())};
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
     });
     poll.start(20);
 
     error_display::Show(QStringLiteral("Some-title"), "Unable to write to /x/<b>&amp;");
 
-    QVERIFY(seen);
-    QCOMPARE(caption, QStringLiteral("Some-title"));
-    QCOMPARE(text, QStringLiteral("Unable to write to /x/<b>&amp;."));
-    QCOMPARE(buttons, 1);
+    QVERIFY(shown);
+    QCOMPARE(shown->caption, QStringLiteral("Some-title"));
+    QCOMPARE(shown->text, QStringLiteral("Unable to write to /x/<b>&amp;."));
+    QCOMPARE(shown->icon, QMessageBox::Critical);
+    QCOMPARE(shown->format, Qt::PlainText);
+    QCOMPARE(shown->modality, Qt::ApplicationModal);
+    QCOMPARE(shown->standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(shown->buttons, 1);
 }
 
 void ApplicationShellTest::title_data() {
