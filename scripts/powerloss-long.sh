@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The power-loss test at length: more crash states in each stretch between two flushes,
+# several seeds, and the loop device both with and without its own direct I/O to the
+# recorder. Prints one line per file system and write path, the figures for
+# docs/reliability.md. CI runs the short form (ctest -L powerloss).
+#
+#   scripts/powerloss-long.sh                       bound 256 states an epoch, seeds 1 2 3
+#   scripts/powerloss-long.sh --bound 1024 --seeds "1 2 3 4 5"
+#
+# Builds in build/powerloss (VRU_POWERLOSS_BUILD_DIR). Needs root, /dev/fuse and loop devices.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bound=256
+seeds="1 2 3"
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+    --bound) bound="$2"; shift 2 ;;
+    --seeds) seeds="$2"; shift 2 ;;
+    *) echo "usage: $0 [--bound N] [--seeds \"1 2 ...\"]" >&2; exit 2 ;;
+    esac
+done
+
+scripts/install-deps.sh
+build="${VRU_POWERLOSS_BUILD_DIR:-build/powerloss}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRU_WERROR=ON \
+    -DVRU_BUILD_GUI=OFF -DVRU_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target powerloss_recorder ini_writer
+
+status=0
+for direct_io in off on; do
+    for seed in $seeds; do
+        echo "== seed $seed, bound $bound, loop direct I/O $direct_io"
+        python3 tests/powerloss/powerloss.py --recorder "$build/tests/powerloss/powerloss_recorder" \
+            --writer "$build/tests/reliability/ini_writer" --bound "$bound" --seed "$seed" \
+            --direct-io "$direct_io" || status=$?
+    done
+done
+exit "$status"
