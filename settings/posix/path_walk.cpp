@@ -77,7 +77,9 @@ private:
 
     bool StartAt(bool root) {
         directory_ = OpenDirectory(AT_FDCWD, root ? "/" : ".");
-        shown_ = root ? "/" : "";
+        // (Not `shown_ = root ? "/" : ""`: GCC 12 at -O3 with fortified copies warns of an
+        // overlap that cannot happen, and warnings are errors.)
+        shown_.assign(root ? 1U : 0U, '/');
         return static_cast<bool>(directory_);
     }
 
