@@ -17,11 +17,14 @@ stage="$out/$name"
 rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage"
 cp "$program" "$stage/vat-rate-updater.exe"
-# The companion is built beside the window in the same tree, unless it was switched off.
+# The companion is built beside the window in the same tree; an archive without it would
+# leave administrators' scripts without their tool, so its absence is an error.
 companion="$(find build/windows -path build/windows/wine-prefix -prune -o -name vat-rate.exe -print -quit 2>/dev/null || true)"
-if [[ -n "$companion" ]]; then
-    cp "$companion" "$stage/vat-rate.exe"
+if [[ -z "$companion" ]]; then
+    echo "package-windows: vat-rate.exe was not built (is VRU_BUILD_CLI off in build/windows?)" >&2
+    exit 1
 fi
+cp "$companion" "$stage/vat-rate.exe"
 # With Windows line ends and a .txt name, so that any Windows editor opens them at once.
 sed 's/$/\r/' README.md >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian, installs it with apt as an administrator
-# would, uses what it installed, and removes it again so that the machine is left as it was.
+# Builds the Debian packages, checks them with lintian, installs each alone with apt as an
+# administrator would, uses what it installed, and removes it again so that the machine is
+# left as it was: vat-rate (the command, which must pull in no Qt and no fonts) and
+# vat-rate-updater (the window).
 # Needs root (as in CI) or password-less sudo; skips, saying why, without them.
 #
 # Usage: tests/package/package_test.sh
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/lib/x11.sh
 source scripts/lib/x11.sh
 
-readonly package="vat-rate-updater"
+readonly packages=(vat-rate vat-rate-updater)
 readonly app_id="org.example.VatRateUpdater"
 sudo=()
 if [[ "$(id -u)" -ne 0 ]]; then
@@ -26,13 +28,10 @@ fail() {
     exit 1
 }
 
+# is_installed PACKAGE
 is_installed() {
-    [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" == "install ok installed" ]]
+    [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" == "install ok installed" ]]
 }
-
-# The programs the package must hold: the command-line companion once its sources are here.
-programs=(vat-rate-updater)
-[[ -f cli/CMakeLists.txt ]] && programs+=(vat-rate)
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vru-package-XXXXXX")"
 chmod 755 "$work"
@@ -41,8 +40,8 @@ app_pid=""
 cleanup() {
     if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
     x11_stop_xvfb
-    if [[ -n "$installed_here" ]] && is_installed; then
-        "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
+    if [[ -n "$installed_here" ]] && is_installed "$installed_here"; then
+        "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$installed_here" >/dev/null
     fi
     rm -rf "$work"
 }
@@ -65,18 +64,27 @@ check_lintian() {
     if [[ -n "$report" ]]; then echo "lintian notes: $report"; fi
 }
 
+# check_installed_files PACKAGE: its program, manual page and documents, and no other
+# program (each package holds its own alone).
 check_installed_files() {
-    local program size path
+    local package="$1" path
+    [[ -x "/usr/bin/$package" ]] || fail "/usr/bin/$package is not installed"
+    [[ "$(man -w "$package")" == "/usr/share/man/man1/$package.1.gz" ]] ||
+        fail "no manual page for $package"
+    for path in "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.Debian.gz"; do
+        [[ -s "$path" ]] || fail "$path is not installed"
+    done
+    [[ "$(dpkg -L "$package" | grep -c '^/usr/bin/.')" -eq 1 ]] ||
+        fail "$package holds other programs: $(dpkg -L "$package" | grep '^/usr/bin/.')"
+}
+
+# The window's package: its desktop entry, icons and metadata, Qt and the fonts.
+check_window_files() {
+    local size path
     local files=(/usr/share/applications/vat-rate-updater.desktop
-                 "/usr/share/metainfo/$app_id.metainfo.xml"
-                 "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.Debian.gz")
+                 "/usr/share/metainfo/$app_id.metainfo.xml")
     for size in 16 32 48 64; do
         files+=("/usr/share/icons/hicolor/${size}x$size/apps/vat-rate-updater.png")
-    done
-    for program in "${programs[@]}"; do
-        [[ -x "/usr/bin/$program" ]] || fail "/usr/bin/$program is not installed"
-        [[ "$(man -w "$program")" == "/usr/share/man/man1/$program.1.gz" ]] ||
-            fail "no manual page for $program"
     done
     for path in "${files[@]}"; do
         [[ -s "$path" ]] || fail "$path is not installed"
@@ -85,9 +93,22 @@ check_installed_files() {
     appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
         fail "the installed AppStream metadata does not validate"
     local depends
-    depends="$(dpkg-query -W -f='${Depends}' "$package")"
+    depends="$(dpkg-query -W -f='${Depends}' vat-rate-updater)"
     [[ "$depends" == *libqt6widgets6* && "$depends" == *fonts-liberation* ]] ||
-        fail "the package depends on: $depends"
+        fail "vat-rate-updater depends on: $depends"
+}
+
+# The command's package needs no window system: nothing of Qt, X or fonts, directly or
+# through what it depends on, so a server gets the command alone.
+check_command_alone() {
+    local depends closure
+    depends="$(dpkg-query -W -f='${Depends}' vat-rate)"
+    closure="$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances vat-rate 2>/dev/null | grep -v '^ ' || true)"
+    if grep -Ei '^(libqt|qt6|libx11|libxcb|libgl|fonts-|libfontconfig|libfreetype)' <<<"$closure"; then
+        fail "vat-rate depends on: $depends; through them on the packages above"
+    fi
+    if [[ -e /usr/bin/vat-rate-updater ]]; then fail "installing vat-rate installed the window"; fi
 }
 
 # The installed command on a folder, as an administrator runs it.
@@ -104,6 +125,7 @@ check_command() {
     mkdir "$work/empty"
     vat-rate get "$work/empty" 2>/dev/null || status=$?
     [[ "$status" -eq 2 ]] || fail "vat-rate get on a folder without a settings file exited $status"
+    rm -rf "$folder" "$work/empty"
 }
 
 # The installed window, started through a symbolic link placed in Veltrane's folder, finds
@@ -132,20 +154,43 @@ check_window_through_link() {
     app_pid=""
 }
 
-is_installed && fail "$package is already installed; this test installs and removes it"
-deb="$(realpath "$(scripts/package-deb.sh)")"
-check_lintian "$deb"
-installed_here=yes
-"${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 "$deb" >/dev/null
-check_installed_files
-if [[ " ${programs[*]} " == *" vat-rate "* ]]; then
-    check_command
-else
-    echo "vat-rate is not part of this tree yet: its checks are left out"
-fi
+# install_package PACKAGE DEB: installs it alone; cleanup purges it should a check fail.
+install_package() {
+    installed_here="$1"
+    "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 "$2" >/dev/null
+}
+# purge_package PACKAGE: removes it and checks that nothing of it is left.
+purge_package() {
+    "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$1" >/dev/null
+    if is_installed "$1" || [[ -e "/usr/bin/$1" || -e "/usr/share/doc/$1" ]]; then
+        fail "$1 is not wholly removed"
+    fi
+    installed_here=""
+}
+
+for package in "${packages[@]}"; do
+    if is_installed "$package"; then fail "$package is already installed; this test installs and removes it"; fi
+done
+made="$(scripts/package-deb.sh)"
+mapfile -t debs <<<"$made"
+[[ ${#debs[@]} -eq ${#packages[@]} ]] || fail "scripts/package-deb.sh made: ${debs[*]}"
+for index in "${!packages[@]}"; do
+    [[ "$(dpkg-deb -f "${debs[index]}" Package)" == "${packages[index]}" ]] ||
+        fail "${debs[index]} is not the package ${packages[index]}"
+    debs[index]="$(realpath "${debs[index]}")"
+    check_lintian "${debs[index]}"
+done
+
+install_package vat-rate "${debs[0]}"
+check_installed_files vat-rate
+check_command_alone
+check_command
+purge_package vat-rate
+
+install_package vat-rate-updater "${debs[1]}"
+check_installed_files vat-rate-updater
+check_window_files
+if [[ -e /usr/bin/vat-rate ]]; then fail "installing vat-rate-updater installed the command"; fi
 check_window_through_link
-"${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
-if is_installed || [[ -e /usr/bin/vat-rate-updater || -e /usr/share/doc/$package ]]; then
-    fail "the package is not wholly removed"
-fi
-echo "Package test passed: $deb"
+purge_package vat-rate-updater
+echo "Package test passed: ${debs[*]}"
