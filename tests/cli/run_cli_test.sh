@@ -141,6 +141,44 @@ test_read_only() {
     [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the read-only file"
 }
 
+# Root in a folder that everyone may write, where another user has made veltrane.vlt a link
+# to a private file of root's: the link is not followed, so get shows nothing of that file
+# and set fails with the reason, touching nothing; root's own link there is followed, and
+# so is a user's own link when that user runs the program.
+test_planted_link() {
+    [[ "$(id -u)" -eq 0 ]] || return 0
+    local d private before as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    d="$(folder planted)"
+    chmod 777 "$d"
+    private="$(folder private)"
+    chmod 700 "$private"
+    printf '[Veltrane]\r\nVATRate=root-only\r\n' >"$private/secret.ini"
+    chmod 600 "$private/secret.ini"
+    before="$(fingerprint "$private/secret.ini")"
+    $as_user ln -s "$private/secret.ini" "$d/veltrane.vlt"
+    run 3 set 20 "$d"
+    expect_stderr "Unable to write to $d/veltrane.vlt: the link is owned by another user."$'\n' \
+        "planted link"
+    run 3 set 20 "$d" --json
+    expect_json "planted link --json" exit_status=3 changed=false \
+        "error=Unable to write to $d/veltrane.vlt: the link is owned by another user."
+    run 0 get "$d"
+    expect_stdout $'17.5\n' "get through a planted link"
+    [[ "$(fingerprint "$private/secret.ini")" == "$before" ]] || fail "root's file changed"
+    [[ "$(ls -A "$private")" == "secret.ini" ]] || fail "debris beside root's file"
+    [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the planted link"
+    chown -h root:root "$d/veltrane.vlt"
+    run 0 set 20 "$d"
+    grep -q 'VATRate=20' "$private/secret.ini" || fail "root's own link was not followed"
+    [[ -L "$d/veltrane.vlt" ]] || fail "root's link is no link any more"
+    rm "$d/veltrane.vlt"
+    printf '%s' "$sample" >"$d/mine.ini"
+    chown 65534:65534 "$d/mine.ini"
+    $as_user ln -s mine.ini "$d/veltrane.vlt"
+    RUN_AS="$as_user" run 0 set 20 "$d"
+    printf '%s' "$sample_20" | cmp -s - "$d/mine.ini" || fail "a user's own link was not followed"
+}
+
 test_usage_errors() {
     local d before arguments
     d="$(folder usage)"
@@ -197,6 +235,7 @@ test_check_changes_nothing
 test_not_found
 test_read_back_differs
 test_read_only
+test_planted_link
 test_usage_errors
 test_help_and_version
 test_json_with_bytes_not_utf8
