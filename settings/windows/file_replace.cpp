@@ -17,7 +17,8 @@
 //   though, and a network share gives whatever its server gives.
 // - A new file is written the same way and renamed into place with MoveFileExW
 //   (MOVEFILE_WRITE_THROUGH), which returns once the rename is on the disk.
-// - A symbolic link is followed: the file it leads to is replaced in its own folder, and the
+// - A symbolic link is followed, every one trusted (see UntrustedLink): the file it leads
+//   to is replaced in its own folder, named from the handle opened and locked, and the
 //   link stays. A file we may not replace by another (one with several hard links, one in
 //   a folder where we may create no file) is rewritten in place instead, as on Linux: that
 //   keeps what links to it, but a crash midway can leave it half written.
@@ -105,16 +106,17 @@ std::optional<LockedFile> OpenLocked(const std::wstring& target) {
 }
 
 // The path of the open file itself, every link on the way resolved, so that a replacement
-// puts the new file where the old one is and a symbolic link to it stays; `target` where
-// the system cannot name the file.
-std::wstring FinalPath(HANDLE file, const std::wstring& target) {
+// puts the new file where the old one is and a symbolic link to it stays; nullopt where the
+// system cannot name the file. The name comes from the handle, not from the path we were
+// given: what we opened and locked is what gets replaced.
+std::optional<std::wstring> FinalPath(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
             GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
-            return target;
+            return std::nullopt;
         if (length < path.size()) {
             path.resize(length);
             return path;
@@ -179,8 +181,11 @@ void EditExisting(const std::wstring& target, const LockedFile& locked, const Ed
     const ByteChange change = edit(current);
     if (change.ChangesNothingIn(current))
         return;
-    if (locked.info.nNumberOfLinks > 1 ||
-        !ReplaceThroughTemp(FinalPath(locked.file.Get(), target), current, change))
+    // A file the system cannot name is rewritten through the handle: a replacement by the
+    // path we were given could land elsewhere, or put a file in a link's place.
+    const std::optional<std::wstring> finalPath = FinalPath(locked.file.Get());
+    if (locked.info.nNumberOfLinks > 1 || !finalPath ||
+        !ReplaceThroughTemp(*finalPath, current, change))
         RewriteInPlace(locked.file.Get(), current, change);
 }
 

@@ -1,5 +1,6 @@
 // What a write does to the file on Windows: replaced whole through a temporary file, a
 // read-only or locked file refused and left untouched, links kept, no debris beside it.
+#include "settings/common/file_replace.h"
 #include "settings/common/file_system.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
@@ -126,6 +127,9 @@ TEST_F(IniFileSafetyWindows, WritesThroughASymbolicLinkWhichStaysALink) {
                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
         GTEST_SKIP() << "this system lets us create no symbolic link (error " << GetLastError()
                      << "): Windows needs the privilege or developer mode";
+    // Only an administrator (or a user in developer mode) can make one: every link is
+    // followed, as root's and the caller's own are on Linux.
+    EXPECT_EQ(file_replace::UntrustedLink(link), std::nullopt);
     if (!FileExists(link))
         GTEST_SKIP() << "the symbolic link made here leads nowhere (Wine 8 makes such links)";
     WriteRate(link);
