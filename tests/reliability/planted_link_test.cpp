@@ -88,6 +88,12 @@ const TrustCase kTrustCases[] = {
          return f.Shop() + "veltrane.vlt";
      },
      "", "the link is owned by another user"},
+    {"another user's link to a missing file of root's is refused, and found", Caller::Root,
+     [](const Folders& f) {
+         Link(f.Private() + "missing.vlt", f.Shop() + "veltrane.vlt", kNobodyId);
+         return f.Shop() + "veltrane.vlt";
+     },
+     "", "the link is owned by another user"},
     {"root's own link is followed", Caller::Root,
      [](const Folders& f) {
          Link(f.Secret(), f.Shop() + "veltrane.vlt", 0);
@@ -177,6 +183,19 @@ std::string ExpectRefused(const TrustCase& row, const Folders& folders, const st
     const bool found = settings_session::LoadSettingsFile(view, settingsFile, path);
     report += Check(found && view.updateEnabled == true && view.rate == "17.5",
                     "the window shows " + view.rate.value_or("no rate"));
+    // Update in the window: the error box shows the exception's message, and the status
+    // text stays as it was.
+    const std::string status = view.status;
+    view.rate = "20";
+    try {
+        settings_session::UpdateRate(view, settingsFile);
+        report += "Update succeeded; ";
+    } catch (const EIniFileException& error) {
+        report += Check(error.Message() == "Unable to write to " + path + ": " + reason,
+                        "Update: " + error.Message());
+    }
+    report += Check(view.status == status, "status after Update: " + view.status);
+    report += Check(Everything(folders) == before, "changed by Update");
     return report;
 }
 
