@@ -96,16 +96,20 @@ std::optional<FileBytes> ReadWholeFile(int fd) {
 }
 
 UniqueFd OpenForReading(const std::string& path) {
+    // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects it.
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // A path without any link opens in one call, as most do.
+    if (UniqueFd fd = path_walk::OpenWithoutLinks(path, kFlags))
+        return fd;
     // A name that keeps turning into a link while we walk to it reads as nothing.
     constexpr int kMaxWalks = 100;
     for (int attempt = 0; attempt < kMaxWalks; ++attempt) {
         const path_walk::Walk walk = path_walk::WalkTo(path);
         if (!walk.place)
             return UniqueFd();
-        // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects
-        // it. O_NOFOLLOW: a link that took the name since the walk was not judged.
-        UniqueFd fd(openat(walk.place->directory.Get(), walk.place->name.c_str(),
-                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+        // O_NOFOLLOW: a link that took the name since the walk was not judged.
+        UniqueFd fd(
+            openat(walk.place->directory.Get(), walk.place->name.c_str(), kFlags | O_NOFOLLOW));
         if (fd || errno != ELOOP)
             return fd;
     }

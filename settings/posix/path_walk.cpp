@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace path_walk {
@@ -56,7 +58,9 @@ public:
     Walk Run() {
         if (named_.empty())
             return Failed(ENOENT);
-        if (!StartAt(named_.front() == '/'))
+        if (named_.back() == '/') // a folder's path
+            return Failed(EISDIR);
+        if (!StartInFolderWithoutLinks() && !StartAt(named_.front() == '/'))
             return Failed(errno);
         return Continue();
     }
@@ -73,6 +77,23 @@ private:
         }
         // Every part was "." or a link led to a directory: no file is named.
         return Failed(EISDIR);
+    }
+
+    // Opens the named file's folder in one call where no link stands on its path, as on
+    // most: only the last name is left to walk then.
+    bool StartInFolderWithoutLinks() {
+        const std::size_t slash = named_.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        const std::string folder = named_.substr(0, slash + 1);
+        UniqueFd opened = OpenWithoutLinks(folder, O_PATH | O_DIRECTORY);
+        if (!opened)
+            return false;
+        directory_ = std::move(opened);
+        shown_ = folder;
+        parts_.clear();
+        PutFirst(parts_, std::string_view(named_).substr(slash + 1));
+        return true;
     }
 
     bool StartAt(bool root) {
@@ -174,6 +195,14 @@ private:
 
 Walk WalkTo(const std::string& path) {
     return Walker(path).Run();
+}
+
+UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
+    open_how how{};
+    how.flags = static_cast<__u64>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return UniqueFd(
+        static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
 }
 
 bool TrustedLinkOwner(uid_t owner) noexcept {

@@ -39,6 +39,11 @@ struct Walk {
 // names, following the links that may be followed.
 Walk WalkTo(const std::string& path);
 
+// `path` opened with `flags` in one call where no symbolic link at all stands on it (openat2
+// with RESOLVE_NO_SYMLINKS), as most paths are; an invalid descriptor where one does, or
+// where the call fails for any reason (a kernel before 5.6 lacks it): then walk the path.
+UniqueFd OpenWithoutLinks(const std::string& path, int flags);
+
 // Whether a symbolic link with this owner may be followed by this process.
 bool TrustedLinkOwner(uid_t owner) noexcept;
 

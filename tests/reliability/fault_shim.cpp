@@ -383,6 +383,21 @@ DIR* opendir(const char* path) {
     return Intercept("opendir", path) ? nullptr : real(path);
 }
 
+// Only openat2 is failed; every other system call made this way passes through untouched
+// (this library's own trace among them). At most six arguments, as the kernel takes.
+long syscall(long number, ...) noexcept {
+    static auto real = Real<long (*)(long, ...)>("syscall");
+    va_list arguments;
+    va_start(arguments, number);
+    long a[6];
+    for (long& argument : a)
+        argument = va_arg(arguments, long);
+    va_end(arguments);
+    if (number == SYS_openat2 && Intercept("openat2", reinterpret_cast<const char*>(a[1])))
+        return -1;
+    return real(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+}
+
 DIR* fdopendir(int fd) {
     static auto real = Real<decltype(&fdopendir)>("fdopendir");
     return InterceptFd("fdopendir", fd) ? nullptr : real(fd);
