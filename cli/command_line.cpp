@@ -16,7 +16,9 @@ std::string SplitArguments(const std::vector<std::string>& arguments, Flags& fla
                            std::vector<std::string>& operands) {
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+        if (!optionsEnded && argument == "/?") {
+            flags.help = true; // as every Windows command takes it
+        } else if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             operands.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
@@ -104,7 +106,7 @@ ParseResult Parse(const std::vector<std::string>& arguments) {
 std::string_view UsageText() {
     return "Usage: vat-rate get [PATH]\n"
            "       vat-rate set [--check] RATE [PATH]\n"
-           "       vat-rate --help | --version\n"
+           "       vat-rate --help | /? | --version\n"
            "\n"
            "Reads or sets the VAT rate (key VATRate in section [Veltrane]) of a Veltrane\n"
            "settings file. PATH is the settings file or the folder that holds it\n"

@@ -1,6 +1,7 @@
 // vat-rate: reads and sets the VAT rate of a Veltrane settings file from the command line,
 // with the window's rules for finding, writing and verifying it.
 #include "cli/command_line.h"
+#include "cli/console_text.h"
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
 #include "cli/program_arguments.h"
@@ -15,10 +16,12 @@
 
 namespace {
 
+using console_text::Stream;
+
 int UsageError(const command_line::ParseResult& parsed) {
     if (parsed.json)
         std::cout << json_report::FormatUsageError(parsed.error) << '\n';
-    std::cerr << "vat-rate: " << parsed.error << "\nTry 'vat-rate --help'.\n";
+    console_text::Write(Stream::Error, "vat-rate: " + parsed.error + "\nTry 'vat-rate --help'.\n");
     return exit_status::kUsageError;
 }
 
@@ -33,19 +36,19 @@ int Report(const command_line::Command& command, const rate_command::Outcome& ou
     if (command.json)
         std::cout << json_report::Format(outcome, command.check) << '\n';
     else if (command.action == command_line::Action::Get && !outcome.failed)
-        std::cout << *outcome.before << '\n';
+        console_text::Write(Stream::Output, *outcome.before + '\n');
     if (!outcome.message.empty())
-        std::cerr << outcome.message << '\n';
+        console_text::Write(Stream::Error, outcome.message + '\n');
     return outcome.exitStatus;
 }
 
 int Execute(const command_line::Command& command) {
     switch (command.action) {
     case command_line::Action::Help:
-        std::cout << command_line::UsageText();
+        console_text::Write(Stream::Output, command_line::UsageText());
         return exit_status::kHoldsRate;
     case command_line::Action::Version:
-        std::cout << "vat-rate " << VRU_VERSION << '\n';
+        console_text::Write(Stream::Output, "vat-rate " VRU_VERSION "\n");
         return exit_status::kHoldsRate;
     default:
         return Report(command, Run(command));
@@ -57,8 +60,8 @@ int Execute(const command_line::Command& command) {
 int main(int argc, char** argv) {
     const std::optional<std::vector<std::string>> arguments = ProgramArguments(argc, argv);
     if (!arguments) {
-        std::cerr << "vat-rate: an argument holds a lone surrogate, which names no file and "
-                     "no rate\n";
+        console_text::Write(Stream::Error, "vat-rate: an argument holds a lone surrogate, which "
+                                           "names no file and no rate\n");
         return exit_status::kUsageError;
     }
     const command_line::ParseResult parsed = command_line::Parse(*arguments);
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
         return Execute(*parsed.command);
     } catch (const std::exception& error) {
         // Nothing below throws but for want of memory; say so rather than abort.
-        std::cerr << "vat-rate: " << error.what() << '\n';
+        console_text::Write(Stream::Error, std::string("vat-rate: ") + error.what() + '\n');
         return exit_status::kWriteFailed;
     }
 }

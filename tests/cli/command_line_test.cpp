@@ -54,6 +54,8 @@ TEST(CommandLine, AcceptsEveryValidForm) {
          false,
          false},
         {"short help", {"set", "-h"}, Action::Help, "", std::nullopt, false, false},
+        {"help as on Windows", {"/?"}, Action::Help, "", std::nullopt, false, false},
+        {"/? after --", {"set", "--", "/?", "d"}, Action::Set, "/?", "d", false, false},
         {"version", {"--version"}, Action::Version, "", std::nullopt, false, false},
     };
     for (const ValidCase& c : cases) {

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # vat-rate.exe under Wine on temporary folders: a folder name outside the ANSI code page
 # (which only a UTF-8 path through the wide calls reaches), the capitals of a name copied
-# from Windows, every exit status, the JSON read back with jq, and the bytes kept.
-# Usage: run_cli_windows_test.sh VAT-RATE.EXE (under the Wine prefix of scripts/lib/wine.sh)
+# from Windows, every exit status, the JSON read back with jq, and the bytes kept. Then as
+# Windows administrators run it: from a batch file under Wine's cmd with a quoted folder
+# that ends in a backslash, /? for help, its version and manifest, and "€" on a console
+# set to code page 850.
+# Usage: run_cli_windows_test.sh VAT-RATE.EXE VERSION (under the Wine prefix of
+#        scripts/lib/wine.sh)
 set -euo pipefail
 program="$1"
+version="$2"
 loader="${WINELOADER:-$(command -v wine64 || command -v wine)}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vat-rate-wine-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +54,63 @@ printf '[Veltrane]\r\nName=Shop\r\nVATRate= 21 \r\n' | cmp -s - "$folder/VELTRAN
     fail "the read-only file changed"
 run 64 set $'2\n2' "$(windows_path "$folder")"
 run 64 set --bogus 22
+
+# run_batch NAME LINES...: a batch file of LINES run by Wine's cmd, which hands each line's
+# command line to the program as written, as a startup script does; output in $work/NAME.out.
+run_batch() {
+    local name="$1"
+    shift
+    printf '%s\r\n' '@echo off' "$@" >"$work/$name.cmd"
+    "$loader" cmd /c "$(windows_path "$work/$name.cmd")" >"$work/$name.out" 2>"$work/$name.err" ||
+        fail "cmd /c $name.cmd: exit status $?: $(cat "$work/$name.err")"
+}
+exe="\"$(windows_path "$(realpath "$program")")\""
+
+# "C:\Program Files (x86)\Veltrane Suite\", quoted and ending in a backslash, as PowerShell
+# and many scripts pass a folder: by the C runtime's rules it would arrive as ...Suite".
+suite="$work/Veltrane Suite"
+mkdir "$suite"
+printf '[Veltrane]\r\nVATRate=15\r\n' >"$suite/veltrane.vlt"
+run_batch trailing-backslash \
+    "$exe get \"$(windows_path "$suite")\\\"" 'echo exit %ERRORLEVEL%' \
+    "$exe set 21 \"$(windows_path "$suite")\\\" --json" 'echo exit %ERRORLEVEL%'
+mapfile -t lines < <(tr -d '\r' <"$work/trailing-backslash.out")
+[[ "${lines[0]:-}/${lines[1]:-}/${lines[3]:-}" == "15/exit 0/exit 0" ]] ||
+    fail "a quoted folder ending in a backslash: $(cat "$work/trailing-backslash.out" "$work/trailing-backslash.err")"
+[[ "$(jq -r .file <<<"${lines[2]:-}")" == "$(windows_path "$suite")\\veltrane.vlt" ]] ||
+    fail "the file in the JSON: ${lines[2]:-}"
+printf '[Veltrane]\r\nVATRate=21\r\n' | cmp -s - "$suite/veltrane.vlt" ||
+    fail "the file after set through a quoted folder: $(od -c "$suite/veltrane.vlt")"
+
+run 0 /?
+grep -q '^Usage: vat-rate get' "$work/out" || fail "/? printed: $(cat "$work/out")"
+
+# The version and manifest that Explorer, PowerShell and inventories read.
+resources="$(strings -el "$program")"
+grep -qx "$version.0" <<<"$resources" || fail "no version $version.0 in the version resource"
+grep -qx 'vat-rate.exe' <<<"$resources" || fail "no OriginalFilename vat-rate.exe"
+strings "$program" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
+    fail "no manifest asking to run as the invoker"
+
+# "€" (byte 0x80 of Windows-1252, the ANSI code page here) on a console whose code page is
+# 850, which has no "€": written as Unicode, it shows right on the terminal Wine's console
+# draws on; to a pipe it goes as UTF-8.
+euro="$work/euro"
+mkdir "$euro"
+printf '[Veltrane]\r\nVATRate=20 \x80\r\n' >"$euro/veltrane.vlt"
+run_batch euro-pipe "chcp 850 >nul" "$exe get $(windows_path "$euro")"
+[[ "$(cat "$work/euro-pipe.out")" == $'20 \xe2\x82\xac\r' ]] ||
+    fail "get to a pipe: $(od -c "$work/euro-pipe.out")"
+if command -v script >/dev/null; then
+    printf '@echo off\r\nchcp 850 >nul\r\n%s get %s\r\n' "$exe" "$(windows_path "$euro")" \
+        >"$work/euro-console.cmd"
+    LC_ALL=C.UTF-8 script -qec "$loader cmd /c '$(windows_path "$work/euro-console.cmd")'" \
+        /dev/null </dev/null >"$work/euro-console.out" 2>&1 || true
+    grep -q $'^\(\x1b\[[?0-9;]*[a-zA-Z]\)*20 \xe2\x82\xac\r' "$work/euro-console.out" ||
+        fail "get on a console with code page 850: $(od -c "$work/euro-console.out" | head -n 5)"
+else
+    echo "NOT TRIED: the console (script, of util-linux, is missing)"
+fi
 
 if [[ $failures -ne 0 ]]; then
     echo "$failures check(s) failed"
