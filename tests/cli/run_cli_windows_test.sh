@@ -89,7 +89,7 @@ grep -q '^Usage: vat-rate get' "$work/out" || fail "/? printed: $(cat "$work/out
 resources="$(strings -el "$program")"
 grep -qx "$version.0" <<<"$resources" || fail "no version $version.0 in the version resource"
 grep -qx 'vat-rate.exe' <<<"$resources" || fail "no OriginalFilename vat-rate.exe"
-strings "$program" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
+[[ "$(strings "$program")" == *'requestedExecutionLevel level="asInvoker"'* ]] ||
     fail "no manifest asking to run as the invoker"
 
 # "€" (byte 0x80 of Windows-1252, the ANSI code page here) on a console whose code page is
