@@ -4,6 +4,7 @@
 #include "settings/common/file_system.h"
 #include "settings/settings_session.h"
 #include "temp_dir.h"
+#include "unprivileged.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -45,6 +46,24 @@ TEST(FileExists, FollowsLinksAndTakesNoFifo) {
     EXPECT_TRUE(file_system::FileExists(dir.File("link")));
     EXPECT_FALSE(file_system::FileExists(dir.File("dangling")));
     EXPECT_FALSE(file_system::FileExists(dir.File("fifo")));
+}
+
+// Another user's link is not followed, not even to look: it stands for a file whatever it
+// leads to, so that whether root's file behind it exists shows nowhere.
+TEST(FileExists, TakesAnotherUsersLinkForAFileUnlooked) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links of other users are made by root";
+    const TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    for (const char* target : {"none", "fifo", "/"}) {
+        SCOPED_TRACE(target);
+        const std::string link =
+            dir.File(std::string("link-") + (*target == '/' ? "root" : target));
+        ASSERT_EQ(symlink(target, link.c_str()), 0);
+        EXPECT_FALSE(file_system::FileExists(link));
+        ASSERT_EQ(lchown(link.c_str(), test_support::kNobodyId, test_support::kNobodyId), 0);
+        EXPECT_TRUE(file_system::FileExists(link));
+    }
 }
 
 TEST(ExecutablePath, IsAbsolute) {
@@ -114,6 +133,11 @@ TEST(ExecutablePath, IsThePathTheProgramWasStartedBy) {
     ASSERT_EQ(symlink(helper.c_str(), dir.File("veltrane/updater").c_str()), 0);
     // A link to the link: only the last one, the one started, counts.
     ASSERT_EQ(symlink(dir.File("veltrane/updater").c_str(), dir.File("veltrane/again").c_str()), 0);
+    // A link that shop staff made to the program: it is not on the settings file's path, so
+    // whoever owns it, the file is looked for beside it.
+    ASSERT_EQ(symlink(helper.c_str(), dir.File("veltrane/staff").c_str()), 0);
+    (void)lchown(dir.File("veltrane/staff").c_str(), test_support::kNobodyId,
+                 test_support::kNobodyId);
     const int helperFd = open(helper.c_str(), O_RDONLY); // left open into the child
     ASSERT_GE(helperFd, 0);
     const std::string openHelper = "/dev/fd/" + std::to_string(helperFd);
@@ -135,6 +159,9 @@ TEST(ExecutablePath, IsThePathTheProgramWasStartedBy) {
         {"a link to the link",
          {dir.Path(), dir.File("veltrane/again"), false, path, "again"},
          veltrane + "/again"},
+        {"a link another user made",
+         {dir.Path(), dir.File("veltrane/staff"), false, path, "staff"},
+         veltrane + "/staff"},
         {"a bare name found through PATH",
          {dir.File("elsewhere"), "updater", true, "/nonexistent:" + dir.File("veltrane"),
           "updater"},
