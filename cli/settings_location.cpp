@@ -1,6 +1,7 @@
 #include "cli/settings_location.h"
 
 #include "cli/native_path.h"
+#include "settings/common/file_replace.h"
 #include "settings/settings_session.h"
 #include "settings/settings_texts.h"
 #include "settings/settings_view.h"
@@ -79,6 +80,10 @@ Location SearchFolder(const std::string& folder) {
 Location Locate(const std::optional<std::string>& path) {
     if (!path)
         return SearchFolder(std::string(".") + kSeparator);
+    // Another user's link is not followed even to see what it leads to, a file or a
+    // folder: it stands for a settings file, which reads as nothing and is not written.
+    if (file_replace::UntrustedLink(*path))
+        return LoadFile(*path);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(NativePath(*path), error);
     switch (status.type()) {

@@ -167,6 +167,15 @@ test_planted_link() {
     [[ "$(fingerprint "$private/secret.ini")" == "$before" ]] || fail "root's file changed"
     [[ "$(ls -A "$private")" == "secret.ini" ]] || fail "debris beside root's file"
     [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the planted link"
+    # Named itself, or leading to root's folder, the link is taken for the file it claims
+    # to be: what stands behind it shows nowhere.
+    run 3 set 20 "$d/veltrane.vlt"
+    expect_stderr "Unable to write to $d/veltrane.vlt: the link is owned by another user."$'\n' \
+        "planted link named"
+    $as_user ln -s "$private" "$d/folder"
+    run 0 get "$d/folder" --json
+    expect_json "planted folder link" "file=$d/folder" before=17.5
+    rm "$d/folder"
     chown -h root:root "$d/veltrane.vlt"
     run 0 set 20 "$d"
     grep -q 'VATRate=20' "$private/secret.ini" || fail "root's own link was not followed"
