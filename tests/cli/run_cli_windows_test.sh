@@ -82,6 +82,36 @@ mapfile -t lines < <(tr -d '\r' <"$work/trailing-backslash.out")
 printf '[Veltrane]\r\nVATRate=21\r\n' | cmp -s - "$suite/veltrane.vlt" ||
     fail "the file after set through a quoted folder: $(od -c "$suite/veltrane.vlt")"
 
+# The batch files of deploy/windows, beside a copy of the program as on a share, each run
+# as a startup script runs it (its status is cmd's; Wine's "call" would lose it): the rate
+# checked, set with a JSON line logged, checked and set again, and a folder without a file.
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+share="$work/share"
+mkdir "$share"
+cp "$program" "$share/vat-rate.exe"
+cp "$repo/deploy/windows/set-vat-rate.cmd" "$repo/deploy/windows/check-vat-rate.cmd" "$share/"
+printf '[Veltrane]\r\nVATRate=17.5\r\n' >"$suite/veltrane.vlt"
+# run_script EXPECTED-STATUS EXPECTED-OUTPUT SCRIPT ARGUMENTS: ARGUMENTS as written in a batch file.
+run_script() {
+    local status=0
+    printf '@echo off\r\nset VAT_RATE_LOG=%s\r\n"%s" %s\r\n' "$(windows_path "$work/vat-rate.log")" \
+        "$(windows_path "$share/$3")" "$4" >"$work/script.cmd"
+    "$loader" cmd /c "$(windows_path "$work/script.cmd")" >"$work/script.out" 2>"$work/script.err" ||
+        status=$?
+    [[ "$status/$(tr -d '\r' <"$work/script.out")" == "$1/$2" ]] ||
+        fail "$3 $4: exit status $status, output $(cat "$work/script.out" "$work/script.err")"
+}
+folder_arg="\"$(windows_path "$suite")\\\""
+run_script 1 17.5 check-vat-rate.cmd "20 $folder_arg"
+run_script 0 "" set-vat-rate.cmd "20 $folder_arg"
+run_script 0 20 check-vat-rate.cmd "20 $folder_arg"
+run_script 0 "" set-vat-rate.cmd "20 $folder_arg"
+run_script 2 "" check-vat-rate.cmd "20 \"$(windows_path "$work/empty")\""
+run_script 2 "" set-vat-rate.cmd "20 \"$(windows_path "$work/empty")\""
+[[ "$(tr -d '\r' <"$work/vat-rate.log" | jq -sc 'map([.before, .after, .changed, .exit_status])')" == \
+    '[["17.5","20",true,0],["20","20",false,0],[null,null,false,2]]' ]] ||
+    fail "the batch file's log: $(cat "$work/vat-rate.log")"
+
 run 0 /?
 grep -q '^Usage: vat-rate get' "$work/out" || fail "/? printed: $(cat "$work/out")"
 
