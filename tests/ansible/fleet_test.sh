@@ -209,8 +209,8 @@ snapshot >"$work/after-second.txt"
 cmp -s "$work/after-first.txt" "$work/after-second.txt" || fail "the second run touched a file"
 
 # A rate read as a number (17.50 is then 17.5) is refused before any file is touched: given
-# so on the command line, and behind a variable in the play, where Ansible would have
-# handed the module the text "17.5".
+# so on the command line, and behind a variable and "| string" in the play, where Ansible
+# would have handed the module the text "17.5".
 cat >"$work/rate_variable.yml" <<'PLAY'
 - name: Set the VAT rate from a variable
   hosts: veltrane
@@ -218,7 +218,7 @@ cat >"$work/rate_variable.yml" <<'PLAY'
   roles:
     - role: veltrane.vat_rate.vat_rate
       vars:
-        vat_rate_value: "{{ new_rate }}"
+        vat_rate_value: "{{ new_rate | string }}"
 PLAY
 fleet_playbook number veltrane.vat_rate.set_rate --limit crlf -e '{"vat_rate_value": 17.50}'
 expect "$(state_of number crlf)" failed "a rate given as a number"

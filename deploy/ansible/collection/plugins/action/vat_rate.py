@@ -8,32 +8,59 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
-import re
-
 from ansible.module_utils.common.text.converters import to_text
 from ansible.module_utils.six import string_types
 from ansible.plugins.action import ActionBase
+from jinja2 import Environment, TemplateSyntaxError, nodes
 
-# A template that is nothing but one variable: "{{ name }}". Only such a chain can be followed
-# back to the value written; a template that computes the rate gives text, taken as it is.
-PLAIN_REFERENCE = re.compile(r"^\s*\{\{\s*([A-Za-z_][A-Za-z0-9_]*)\s*\}\}\s*$")
+# Filters that hand on their input's text as it stands (or a fallback), so that a number
+# behind them has lost its digits all the same: "{{ new_rate | string }}" is "17.5".
+PASSING_FILTERS = frozenset(("string", "trim", "default", "d"))
 # Far more than any play needs; it ends a chain of variables that names itself.
 LONGEST_CHAIN = 20
 
 
-def written_value(value, variables):
-    """Follows a chain of plain variable references back to the value the play wrote.
+def passed_on(template):
+    """What a template only passes on: the variable of "{{ name }}" or "{{ name | string }}",
+    and the fallback of a "default" filter (a variable or a constant), as nodes; or nothing,
+    for a template that computes its result or for plain text.
+    """
+    try:
+        body = Environment().parse(template.strip()).body
+    except TemplateSyntaxError:
+        return None, None
+    if len(body) != 1 or not isinstance(body[0], nodes.Output) or len(body[0].nodes) != 1:
+        return None, None
+    node, fallback = body[0].nodes[0], None
+    while isinstance(node, nodes.Filter) and node.name in PASSING_FILTERS:
+        if node.name in ("default", "d") and node.args:
+            fallback = node.args[0]
+        node = node.node
+    return (node if isinstance(node, nodes.Name) else None), fallback
 
-    Returns that value and the names passed on the way, or the first template that is more
-    than a plain reference (or names an undefined variable), as it stands.
+
+def written_value(value, variables):
+    """Follows what a template only passes on back to the value the play wrote.
+
+    Returns that value and the names passed on the way. A template that computes the rate,
+    or names a variable that is not defined (and has no fallback), stops the chain and is
+    returned as it stands: Ansible renders it, and the result is taken as written.
     """
     names = []
     while isinstance(value, string_types) and len(names) < LONGEST_CHAIN:
-        match = PLAIN_REFERENCE.match(value)
-        if not match or match.group(1) not in variables:
+        name, fallback = passed_on(value)
+        if name is None:
             break
-        names.append(match.group(1))
-        value = variables[match.group(1)]
+        if name.name in variables:
+            names.append(name.name)
+            value = variables[name.name]
+        elif isinstance(fallback, nodes.Const):
+            return fallback.value, names
+        elif isinstance(fallback, nodes.Name) and fallback.name in variables:
+            names.append(fallback.name)
+            value = variables[fallback.name]
+        else:
+            break
     return value, names
 
 
