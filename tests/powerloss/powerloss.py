@@ -14,9 +14,11 @@ loop device), builds from that log the disk images a power cut could leave, moun
   - the next update works on it and leaves no temporary file behind.
 
 Write paths: "replace" (the file replaced whole through a new one), "create" (a missing
-file created), "inplace" (a hard-linked file, rewritten in place: that cannot be atomic,
-and mixes there are counted, not failed; the next update must still work on them), and
-"inplace-same" (the same, with a new rate of the same length, which changes one block).
+file created), "inplace" (a hard-linked file of several blocks, rewritten in place: that
+cannot be atomic, and mixes there are counted, not failed; the next update must still
+work on them), "inplace-same" (the same, with a new rate of the same length, which
+changes one block and not the size) and "inplace-small" (a file of one block, the rate's
+length changed).
 
 Crash states: for each stretch of writes between two flushes (an epoch) from the start of
 the update to the unmount after it, the durable prefix (all epochs before it) plus subsets
@@ -57,12 +59,14 @@ FILE_SYSTEMS = {
     "btrfs": {"size": 128 << 20, "mkfs": ["mkfs.btrfs", "-q", "-f"], "mount": []},
 }
 # Each write path: whether the file exists before, whether it has a second name (and so is
-# rewritten in place), and the new rate.
+# rewritten in place), the new rate, and how many sections of other settings follow the
+# rate (60 make 9 kB, three blocks; none, a file of one block).
 PATHS = {
-    "replace": {"exists": True, "linked": False, "value": "20"},
-    "create": {"exists": False, "linked": False, "value": "20"},
-    "inplace": {"exists": True, "linked": True, "value": "20"},
-    "inplace-same": {"exists": True, "linked": True, "value": "18.5"},
+    "replace": {"exists": True, "linked": False, "value": "20", "sections": 60},
+    "create": {"exists": False, "linked": False, "value": "20", "sections": 60},
+    "inplace": {"exists": True, "linked": True, "value": "20", "sections": 60},
+    "inplace-same": {"exists": True, "linked": True, "value": "18.5", "sections": 60},
+    "inplace-small": {"exists": True, "linked": True, "value": "20", "sections": 0},
 }
 
 
@@ -74,11 +78,11 @@ def run(*command, check=True, **kwargs):
     return subprocess.run(command, check=check, capture_output=True, text=True, **kwargs)
 
 
-def old_content():
-    """A settings file of several blocks, the rate near its start: a change of the rate's
-    length moves every byte after it, so a rewrite in place touches every block."""
+def old_content(sections):
+    """A settings file, the rate near its start: with other sections after it, a change of
+    the rate's length moves every byte after it, so a rewrite in place touches every block."""
     lines = ["[Veltrane]", "Company=Corner Shop", f"VATRate={OLD_VALUE}", "Currency=EUR", ""]
-    for section in range(60):
+    for section in range(sections):
         lines.append(f"[Till{section:02}]")
         lines += [f"Printer{key}=\\\\server\\till{section:02}-{key}" for key in range(4)]
         lines.append("")
@@ -304,7 +308,7 @@ class Scenario:
         target = os.path.join(folder, SETTINGS)
         old = None
         if self.kind["exists"]:
-            old = old_content()
+            old = old_content(self.kind["sections"])
             open(target, "wb").write(old)
         expected = {"old": old}
         for name, value in (("new", self.kind["value"]), ("next", NEXT_VALUE)):
@@ -392,9 +396,21 @@ class Scenario:
             return "links differ"
         outcome = {self.expected["old"]: "old", self.expected["new"]: "new"}.get(content)
         if outcome is None:
-            return "empty" if not content else "mixed"
+            return "empty" if not content else self.mix(content)
         wanted = FILE_MODE if self.kind["exists"] else CREATED_MODE
         return outcome if mode == wanted else f"mode {mode:o}"
+
+    def mix(self, content):
+        """Which kind of mix: what an administrator would find in the file."""
+        old, new = self.expected["old"] or b"", self.expected["new"]
+        if b"\0" in content:
+            return "mixed: zeros"
+        for name, whole in (("new", new), ("old", old)):
+            if whole.startswith(content):
+                return f"mixed: {name}, cut short"
+            if content.startswith(whole):
+                return f"mixed: {name}, then stale bytes"
+        return "mixed: blocks of both"
 
     def next_update(self, outcome):
         """None when the next update succeeds, with the right bytes (from a whole file) and
@@ -404,7 +420,7 @@ class Scenario:
         if not written:
             return f"next update failed: {output.strip()}"
         content = open(os.path.join(folder, SETTINGS), "rb").read()
-        if outcome != "mixed" and content != self.expected["next"]:
+        if not outcome.startswith("mixed") and content != self.expected["next"]:
             return "next update wrote other bytes"
         debris = [name for name in os.listdir(folder) if name.endswith(".vrutmp")]
         return f"debris {debris}" if debris else None
@@ -440,8 +456,6 @@ class Scenario:
                     continue  # the same as the epoch before, whole
                 states.append((number, kept, returned))
         allowed = {"old", "new"} | ({"missing"} if not self.kind["exists"] else set())
-        if self.kind["linked"]:
-            allowed.add("mixed")
         counts, failures = {}, []
         for number, kept, returned in states:
             chosen = list(kept)
@@ -449,7 +463,8 @@ class Scenario:
                 chosen += durable + [u for epoch, _ in epochs[:number] for u in epoch]
             outcome, problem = self.check_state(base, units, chosen)
             counts[outcome] = counts.get(outcome, 0) + 1
-            if (returned and outcome != "new") or outcome not in allowed or problem:
+            mix_allowed = self.kind["linked"] and outcome.startswith("mixed")
+            if (returned and outcome != "new") or not (outcome in allowed or mix_allowed) or problem:
                 where = ("when the update had returned" if number is None else
                          f"in epoch {number} of {len(epochs)}, keeping {len(kept)} of its "
                          f"{len(epochs[number][0])} blocks ({describe(kept)})")
