@@ -16,9 +16,9 @@ loop device), builds from that log the disk images a power cut could leave, moun
 Write paths: "replace" (the file replaced whole through a new one), "create" (a missing
 file created), "inplace" (a hard-linked file of several blocks, rewritten in place: that
 cannot be atomic, and mixes there are counted, not failed; the next update must still
-work on them), "inplace-same" (the same, with a new rate of the same length, which
-changes one block and not the size) and "inplace-small" (a file of one block, the rate's
-length changed).
+work on them), "inplace-grow" (the same, the rate one character longer, so that the
+file grows), "inplace-same" (a new rate of the same length, which changes one block and
+not the size) and "inplace-small" (a file of one block, the rate shorter).
 
 Crash states: for each stretch of writes between two flushes (an epoch) from the start of
 the update to the unmount after it, the durable prefix (all epochs before it) plus subsets
@@ -65,6 +65,7 @@ PATHS = {
     "replace": {"exists": True, "linked": False, "value": "20", "sections": 60},
     "create": {"exists": False, "linked": False, "value": "20", "sections": 60},
     "inplace": {"exists": True, "linked": True, "value": "20", "sections": 60},
+    "inplace-grow": {"exists": True, "linked": True, "value": "17.75", "sections": 60},
     "inplace-same": {"exists": True, "linked": True, "value": "18.5", "sections": 60},
     "inplace-small": {"exists": True, "linked": True, "value": "20", "sections": 0},
 }
