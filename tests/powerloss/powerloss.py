@@ -474,6 +474,7 @@ class Scenario:
         return {"fs": self.fs, "path": self.path, "writes": sum(len(e) for e, _ in epochs),
                 "flushes": sum(1 for kind, _, _ in records if kind == "F"),
                 "epochs": len(epochs), "states": len(states), "counts": counts,
+                "every_subset": all(2 ** len(epoch) <= self.args.bound for epoch, _ in epochs),
                 "failures": failures}
 
 
@@ -533,7 +534,8 @@ def main(argv):
                 outcomes = ", ".join(f"{n} {o}" for o, n in sorted(result["counts"].items()))
                 print(f"{fs:6} {path:8} {result['writes']:3} block writes, {result['flushes']:3} "
                       f"flushes, {result['epochs']:2} epochs: {result['states']:4} "
-                      f"states: {outcomes} ({seconds:.1f} s)", flush=True)
+                      f"states{'' if result['every_subset'] else ' (sampled)'}: {outcomes} ({seconds:.1f} s)",
+                      flush=True)
                 for failure in result["failures"]:
                     print(f"  FAILED: {failure}")
                 failed = failed or bool(result["failures"])
