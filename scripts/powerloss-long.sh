@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The power-loss test at length: more crash states in each stretch between two flushes,
 # several seeds, and the loop device both with and without its own direct I/O to the
-# recorder. Prints one line per file system and write path, the figures for
-# docs/reliability.md. CI runs the short form (ctest -L powerloss).
+# recorder; then the rewrite in place done in another order, for comparison. Prints one
+# line per file system and write path, the figures for docs/reliability.md. CI runs the
+# short form (ctest -L powerloss).
 #
 #   scripts/powerloss-long.sh                       bound 256 states an epoch, seeds 1 2 3
 #   scripts/powerloss-long.sh --bound 1024 --seeds "1 2 3 4 5"
@@ -36,4 +37,10 @@ for direct_io in off on; do
             --direct-io "$direct_io" || status=$?
     done
 done
+# Whether another order of the calls of a rewrite in place would mix less (a measurement:
+# mixes are counted, not failed, on these paths).
+echo "== the rewrite in place in another order (bytes synced before the size), bound $bound"
+python3 tests/powerloss/powerloss.py --recorder "$build/tests/powerloss/powerloss_recorder" \
+    --writer tests/powerloss/other_order_writer.py --bound "$bound" --fs ext4,xfs \
+    --path inplace,inplace-grow,inplace-small || status=$?
 exit "$status"

@@ -31,11 +31,13 @@ Exit status: 0 when every state kept the promise, 1 when one did not, 77 when th
 cannot run the test (no root, no FUSE, no loop devices, no such file system in the kernel).
 """
 import argparse
+import ctypes
 import hashlib
 import mmap
 import os
 import random
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -51,6 +53,7 @@ OLD_VALUE, NEXT_VALUE = "17.5", "21.25"
 FILE_MODE = 0o640
 CREATED_MODE = 0o644  # 0666 under the umask the writer runs with
 UMASK = 0o022
+PR_SET_PDEATHSIG = 1
 
 # Sizes are the smallest each mkfs takes; images live on a tmpfs of our own.
 FILE_SYSTEMS = {
@@ -123,13 +126,18 @@ class Loop:
             run("btrfs", "device", "scan", "--forget", check=False)
 
 
+def die_with_parent():
+    """Ends the recorder with us, so that no FUSE mount outlives a test that was killed."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Recorder:
     """The FUSE recorder serving `image` as <folder>/disk and logging to `log`."""
 
     def __init__(self, program, image, log, folder):
         self.folder = folder
         os.makedirs(folder)
-        self.process = subprocess.Popen([program, image, log, folder])
+        self.process = subprocess.Popen([program, image, log, folder], preexec_fn=die_with_parent)
         for _ in range(100):
             if os.path.exists(os.path.join(folder, "disk")):
                 return
