@@ -130,6 +130,36 @@ test_read_only_file_shows_error_and_stays() {
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
 }
 
+# Run by root in a folder that everyone may write, where another user has made the settings
+# file a link to a private file of root's: Update shows the error box and writes nothing,
+# neither there nor beside the link; root's own link in its place is then written through.
+test_planted_link_shows_error_and_writes_nothing() {
+    [[ "$(id -u)" -eq 0 ]] || return 0
+    local folder private box secret=$'[Veltrane]\r\nVATRate=root-only\r\n'
+    folder="$(new_folder planted)"
+    chmod 777 "$folder"
+    private="$work/private"
+    mkdir -m 700 "$private"
+    printf '%s' "$secret" >"$private/secret.ini"
+    chmod 600 "$private/secret.ini"
+    "${as_user[@]}" ln -s "$private/secret.ini" "$folder/veltrane.vlt"
+    start_program "$folder"
+    type_rate_and_enter "$window" "30"
+    box="$(x11_wait_window "$error_box" 15)"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    x11_wait_window_gone "$error_box" 10
+    close_and_expect_exit_0 "$window"
+    expect_file "$private/secret.ini" "$secret" 0
+    expect_entries "$private" "secret.ini "
+    expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+    chown -h root:root "$folder/veltrane.vlt"
+    start_program "$folder"
+    type_rate_and_enter "$window" "30"
+    expect_file "$private/secret.ini" $'[Veltrane]\r\nVATRate=30\r\n'
+    close_and_expect_exit_0 "$window"
+}
+
 # Waits for the program to end and expects exit code 0.
 expect_exit_0() {
     x11_wait_exit "$app_pid" 20
@@ -267,4 +297,4 @@ run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_noth
     test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program \
     test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0 \
     test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
-    test_window_opens_on_the_screen
+    test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen
