@@ -104,8 +104,8 @@ ParseResult Parse(const std::vector<std::string>& arguments) {
 }
 
 std::string_view UsageText() {
-    return "Usage: vat-rate get [PATH]\n"
-           "       vat-rate set [--check] RATE [PATH]\n"
+    return "Usage: vat-rate get [--json] [PATH]\n"
+           "       vat-rate set [--check] [--json] [--] RATE [PATH]\n"
            "       vat-rate --help | /? | --version\n"
            "\n"
            "Reads or sets the VAT rate (key VATRate in section [Veltrane]) of a Veltrane\n"
@@ -115,12 +115,15 @@ std::string_view UsageText() {
            "  get        print the stored rate (17.5 where the file holds none)\n"
            "  set        write RATE, read it back and compare it byte for byte;\n"
            "             nothing is written where the file already holds RATE\n"
-           "  --check    with set: change nothing, tell whether it would change\n"
-           "  --json     print one JSON object on standard output\n"
+           "  --check    with set: change nothing; tell what set would do, with its\n"
+           "             exit status and, for a failure, its message\n"
+           "  --json     print one JSON object on standard output, with a diff of the\n"
+           "             file's lines that change\n"
            "  --         end of options (for a rate that starts with '-')\n"
            "\n"
            "Exit status: 0 the file holds RATE (changed or not), 1 the rate read back\n"
-           "differs, 2 no settings file found, 3 the write failed, 64 usage error.\n";
+           "differs, 2 no settings file found (PATH missing too), 3 the write failed\n"
+           "(the reason follows the message), 64 usage error.\n";
 }
 
 } // namespace command_line

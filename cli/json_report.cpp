@@ -1,5 +1,7 @@
 #include "cli/json_report.h"
 
+#include "settings/settings_texts.h"
+
 #include <nlohmann/json.hpp>
 
 namespace json_report {
@@ -21,8 +23,10 @@ std::string Format(const rate_command::Outcome& outcome, bool check) {
     json object = json::object();
     object["file"] = outcome.file.empty() ? json(nullptr) : json(outcome.file);
     object["before"] = Optional(outcome.before);
+    object["default"] = std::string(settings_texts::kDefaultRate);
     object["after"] = Optional(outcome.after);
     object["changed"] = outcome.changed;
+    object["diff"] = outcome.diff.empty() ? json(nullptr) : json(outcome.diff);
     object["verified"] = outcome.verified ? json(*outcome.verified) : json(nullptr);
     object["check"] = check;
     object["exit_status"] = outcome.exitStatus;

@@ -7,6 +7,8 @@
 #include "cli/program_arguments.h"
 #include "cli/rate_command.h"
 #include "cli/settings_location.h"
+#include "cli/terminal_text.h"
+#include "settings/settings_texts.h"
 
 #include <exception>
 #include <iostream>
@@ -36,9 +38,12 @@ int Report(const command_line::Command& command, const rate_command::Outcome& ou
     if (command.json)
         std::cout << json_report::Format(outcome, command.check) << '\n';
     else if (command.action == command_line::Action::Get && !outcome.failed)
-        console_text::Write(Stream::Output, *outcome.before + '\n');
+        console_text::Write(Stream::Output,
+                            terminal_text::ForStream(stdout, outcome.before.value_or(std::string(
+                                                                 settings_texts::kDefaultRate))) +
+                                '\n');
     if (!outcome.message.empty())
-        console_text::Write(Stream::Error, outcome.message + '\n');
+        console_text::Write(Stream::Error, terminal_text::ForStream(stderr, outcome.message) + '\n');
     return outcome.exitStatus;
 }
 

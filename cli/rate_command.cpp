@@ -2,14 +2,9 @@
 
 #include "app/common/error_message.h"
 #include "cli/exit_status.h"
-#include "cli/native_path.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
 #include "settings/settings_texts.h"
-
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace rate_command {
 namespace {
@@ -33,47 +28,41 @@ std::optional<Outcome> LocationFailure(const Location& location) {
     return std::nullopt;
 }
 
-// The read gives the default rate where the key is missing, so a rate equal to the
-// default is held only where the key is really there: two reads with different defaults
-// tell. Whatever the code page, an empty value stays empty.
-bool KeyPresent(const std::string& file) {
-    const TIniFile ini(file);
-    return !ini.ReadString(kSection, kRateKey, "").empty() ||
-           ini.ReadString(kSection, kRateKey, "?") != "?";
+// The window's words, and after them the cause it does not show ("Permission denied").
+std::string WriteError(const EIniFileException& error) {
+    std::string message = error.Message();
+    if (!error.Cause().empty())
+        message += ": " + error.Cause();
+    return error_message::WithFinalPeriod(message);
 }
 
-// The write refuses a file that no one may write (no write bit at all, as Windows'
-// read-only attribute shows), even for those who could override it; beyond that, opening
-// the file for reading and writing, which changes no byte and no time stamp, fails where
-// the write would be refused for want of the right to write.
-bool MayWrite(const std::string& file) {
-    using std::filesystem::perms;
-    std::error_code error;
-    const perms mode = std::filesystem::status(NativePath(file), error).permissions();
-    if (error ||
-        (mode & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none)
-        return false;
-    const std::fstream stream(NativePath(file), std::ios::in | std::ios::out | std::ios::binary);
-    return stream.is_open();
+// Worded alike for the write and its plan, so that --check gives the write's own message.
+std::string ReadsBackDifferent(const std::string& file, const std::string& rate,
+                               const std::string& readBack) {
+    return "VAT Rate reads back as '" + readBack + "', not '" + rate + "', from '" + file + "'.";
 }
 
-std::string UnableToWrite(const std::string& file) {
-    return error_message::WithFinalPeriod("Unable to write to " + file);
+std::string WouldChange(const Outcome& outcome, const std::string& rate) {
+    if (!outcome.before)
+        return "VAT Rate would be set to " + rate + " in '" + outcome.file +
+               "', which holds none (" + std::string(kDefaultRate) + " by default).";
+    return "VAT Rate would change from " + *outcome.before + " to " + rate + " in '" +
+           outcome.file + "'.";
 }
 
-Outcome Write(Outcome outcome, const std::string& rate) {
-    try {
-        outcome.verified = rate_file::WriteRate(outcome.file, rate);
-    } catch (const EIniFileException& error) {
-        return Failure(outcome, exit_status::kWriteFailed,
-                       error_message::WithFinalPeriod(error.Message()));
-    }
-    outcome.changed = true;
-    outcome.after = *outcome.verified ? rate : rate_file::ReadRate(outcome.file);
-    outcome.exitStatus =
-        *outcome.verified ? exit_status::kHoldsRate : exit_status::kReadBackDiffers;
-    outcome.failed = !*outcome.verified;
-    outcome.message = std::string(*outcome.verified ? kUpdateSucceeded : kUpdateFailed);
+// The write, or its plan, as the outcome reports it.
+Outcome Report(Outcome outcome, const std::string& rate, const rate_file::RateWrite& write,
+               bool check) {
+    outcome.before = write.before;
+    outcome.changed = write.changesBytes;
+    outcome.after = write.readBack;
+    outcome.diff = write.diff;
+    if (!check)
+        outcome.verified = write.readsBackSame;
+    if (!write.readsBackSame)
+        return Failure(outcome, exit_status::kReadBackDiffers,
+                       ReadsBackDifferent(outcome.file, rate, write.readBack));
+    outcome.message = check ? WouldChange(outcome, rate) : std::string(kUpdateSucceeded);
     return outcome;
 }
 
@@ -84,7 +73,7 @@ Outcome Get(const Location& location) {
         return *failure;
     Outcome outcome;
     outcome.file = location.file;
-    outcome.before = location.rate;
+    outcome.before = rate_file::ReadStoredRate(location.file);
     return outcome;
 }
 
@@ -92,21 +81,23 @@ Outcome Set(const Location& location, const std::string& rate, bool check) {
     Outcome outcome = Get(location);
     if (outcome.failed)
         return outcome;
-    if (location.rate == rate && KeyPresent(location.file)) {
+    // Held already: nothing to write, so a file no one may write is no failure. A write that
+    // changes nothing still clears what killed writers left; a check changes nothing at all.
+    if (outcome.before == rate) {
+        if (!check)
+            rate_file::Tidy(outcome.file);
         outcome.after = rate;
         outcome.verified = true;
-        outcome.message = "VAT Rate is already " + rate + " in '" + location.file + "'.";
+        outcome.message = "VAT Rate is already " + rate + " in '" + outcome.file + "'.";
         return outcome;
     }
-    if (!check)
-        return Write(outcome, rate);
-    if (!MayWrite(location.file))
-        return Failure(outcome, exit_status::kWriteFailed, UnableToWrite(location.file));
-    outcome.after = rate;
-    outcome.changed = true;
-    outcome.message = "VAT Rate would change from " + location.rate + " to " + rate + " in '" +
-                      location.file + "'.";
-    return outcome;
+    try {
+        const rate_file::RateWrite write = check ? rate_file::PlanRate(outcome.file, rate)
+                                                 : rate_file::StoreRate(outcome.file, rate, true);
+        return Report(outcome, rate, write, check);
+    } catch (const EIniFileException& error) {
+        return Failure(outcome, exit_status::kWriteFailed, WriteError(error));
+    }
 }
 
 } // namespace rate_command

@@ -11,10 +11,11 @@ namespace rate_command {
 struct Outcome {
     int exitStatus = 0;
     std::string file;                  // empty where no settings file was found
-    std::optional<std::string> before; // the rate found in the file
-    std::optional<std::string> after;  // the rate read back, or the one --check would write
-    bool changed = false;              // with --check: would change
+    std::optional<std::string> before; // the rate the file holds; nullopt where it holds none
+    std::optional<std::string> after;  // the rate read back, or the one --check foresees
+    bool changed = false;              // the file's bytes changed (with --check: would change)
     std::optional<bool> verified;      // the rate came back byte for byte
+    std::string diff;                  // the file's lines changed, as `diff -u` shows them
     std::string message;               // for standard error, success or failure
     bool failed = false;               // the message reports an error
 };
@@ -22,8 +23,9 @@ struct Outcome {
 // The rate the located file holds.
 Outcome Get(const settings_location::Location& location);
 
-// Writes `rate` into the located file unless it holds it already, and reads it back;
-// with `check`, only tells whether it would write and whether the file would take it.
+// Writes `rate` into the located file unless it holds it already, and reads it back.
+// With `check`, takes every step of that short of writing and tells what the write would
+// do: the same exit status and, for a failure, the same message.
 Outcome Set(const settings_location::Location& location, const std::string& rate, bool check);
 
 } // namespace rate_command

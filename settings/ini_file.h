@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/common/byte_change.h"
 #include "settings/exception.h"
 
 #include <functional>
@@ -7,10 +8,17 @@
 #include <string>
 #include <string_view>
 
-// A write to an INI file failed; the message names the file.
+// A write to an INI file failed; the message names the file. Where the system refused the
+// write, Cause() holds its reason ("Permission denied"), which the window does not show.
 class EIniFileException : public Exception {
 public:
-    using Exception::Exception;
+    explicit EIniFileException(std::string message, std::string cause = {})
+        : Exception(std::move(message)), cause_(std::move(cause)) {}
+
+    const std::string& Cause() const noexcept { return cause_; }
+
+private:
+    std::string cause_;
 };
 
 // How a settings file stores its text: 8-bit text, which Veltrane reads in the Windows ANSI
@@ -55,11 +63,27 @@ public:
     // for an 8-bit file, UTF-8 for a UTF-16LE one. It may throw EIniFileException to refuse.
     using ValueForEncoding = std::function<std::string(TTextEncoding)>;
 
+    // Sees a write just before it is made, under its lock: the file's bytes (empty where the
+    // file does not exist yet) and the one change that stores the value. It may throw
+    // EIniFileException to refuse.
+    using WriteWatch = std::function<void(std::string_view fileBytes, const ByteChange& change)>;
+
     // WriteString with the value chosen for the file's encoding, as read under the write's
     // lock; a refusal leaves the file untouched.
     void WriteString(std::string_view section, std::string_view key,
-                     const ValueForEncoding& valueFor);
+                     const ValueForEncoding& valueFor, const WriteWatch& watch = {});
+
+    // What that WriteString would do now, found by the very steps it takes short of
+    // writing: `watch` sees the change it would make, or the EIniFileException it would
+    // throw is thrown. Writes nothing.
+    void PlanString(std::string_view section, std::string_view key,
+                    const ValueForEncoding& valueFor, const WriteWatch& watch) const;
 
 private:
+    // The steps of a write, or of its plan: file_replace::EditFile or PlanEdit.
+    template <class Steps>
+    void Edit(std::string_view section, std::string_view key, const ValueForEncoding& valueFor,
+              const WriteWatch& watch, Steps steps) const;
+
     std::string fileName_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The VAT rate of one settings file, as the user sees it. The window and the command-line
@@ -12,10 +13,36 @@ namespace rate_file {
 // holds none or cannot be read. Never writes.
 std::string ReadRate(const std::string& settingsFile);
 
+// The rate stored in the settings file, or nullopt where it holds none or cannot be read.
+std::optional<std::string> ReadStoredRate(const std::string& settingsFile);
+
+// A write of a rate: what it found and did, as planned under the write's lock from the
+// file as it was, and what a read gives back afterwards.
+struct RateWrite {
+    std::optional<std::string> before; // the rate the file held; nullopt where it held none
+    bool changesBytes = false;         // false where the file held these very bytes already
+    std::string readBack;              // the rate a read gives afterwards
+    bool readsBackSame = false;        // the file holds exactly the bytes that stand for it
+    std::string diff; // the lines changed with their neighbours, as `diff -u` shows them
+};
+
 // Stores the UTF-8 text `rate` in the settings file, reads it back and tells whether the
 // file now holds exactly the bytes that stand for it. A rate the file cannot hold (a
 // character its code page lacks, or text that is not UTF-8) and a failed write throw
-// EIniFileException and leave the file as it was.
+// EIniFileException and leave the file as it was. A lone surrogate (see text_encoding.h)
+// is taken only where the UTF-16LE file holds that very value already.
 bool WriteRate(const std::string& settingsFile, const std::string& rate);
+
+// WriteRate, telling what it found and did; with `describe`, `before` and `diff` too.
+RateWrite StoreRate(const std::string& settingsFile, const std::string& rate, bool describe);
+
+// What StoreRate(settingsFile, rate, true) would do now, found by the very steps it takes
+// short of writing: it throws what StoreRate would throw, else tells what StoreRate would
+// find and do, `readBack` being what the read would give. Writes nothing.
+RateWrite PlanRate(const std::string& settingsFile, const std::string& rate);
+
+// What a write that changes nothing does beyond that, for a caller that need not write:
+// removes the temporary files that killed writers left beside the file.
+void Tidy(const std::string& settingsFile) noexcept;
 
 } // namespace rate_file

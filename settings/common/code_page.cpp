@@ -1,5 +1,7 @@
 #include "settings/common/code_page.h"
 
+#include "settings/common/text_encoding.h"
+
 #include <cstdio>
 
 namespace code_page {
@@ -13,9 +15,14 @@ std::string Name(CodePage codePage) {
 }
 
 std::string CharacterName(char32_t character) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
-    return name;
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(character));
+    // A control character would act on the terminal or the error box instead of showing.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0))
+        return number;
+    std::string name = "'";
+    text_encoding::AppendUtf8(name, character);
+    return name + "' (" + number + ")";
 }
 
 } // namespace code_page

@@ -47,7 +47,8 @@ Encoded FromUtf8(std::string_view text, CodePage codePage);
 // The code page as messages name it: "Windows-1252", "UTF-8", otherwise "code page 932".
 std::string Name(CodePage codePage);
 
-// A character as messages name it: "U+20AC", "U+1F600".
+// A character as messages name it: "'€' (U+20AC)", "'😀' (U+1F600)"; a control character by
+// its number alone: "U+0081".
 std::string CharacterName(char32_t character);
 
 } // namespace code_page

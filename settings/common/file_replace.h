@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Safe read-modify-write of one small file. A crash, a kill or a full disk at any moment
 // leaves the file wholly old or wholly new; concurrent editors (of this program) queue on
@@ -44,6 +45,40 @@ std::optional<std::string> UntrustedLink(const std::string& path);
 // with nothing written anywhere; the file found is opened and replaced relative to its
 // directory, held open, so that no link swapped in meanwhile is followed.
 void EditFile(const std::string& path, const Edit& edit);
+
+// What EditFile(path, edit) would do now, found by the very steps it takes (the same look at
+// the path, the same open and lock, the same rules) short of writing: the change it would
+// make, or the failure it would throw. Writes nothing and removes nothing.
+ByteChange PlanEdit(const std::string& path, const Edit& edit);
+
+// Removes what killed writers of the file at `path` left behind, as every EditFile does; for
+// a caller that finds nothing to write. Never fails.
+void RemoveAbandoned(const std::string& path) noexcept;
+
+// A write refused by this program's own rule rather than by the system (a file no one may
+// write, even where the caller could override that): Reason() says which, for the user.
+class Refusal : public std::system_error {
+public:
+    Refusal(std::error_code code, std::string reason)
+        : std::system_error(code, reason), reason_(std::move(reason)) {}
+    const std::string& Reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// Why a write failed, in words for the user: a Refusal's reason, else the system's own
+// ("Permission denied", "Read-only file system").
+inline std::string ReasonOf(const std::system_error& error) {
+    if (const auto* refusal = dynamic_cast<const Refusal*>(&error))
+        return refusal->Reason();
+    // Windows' texts end in a period and a line break, which the caller's sentence supplies.
+    std::string reason = error.code().message();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' ||
+                               reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
 
 // Suffix of the temporary files beside the target; any that a killed writer left behind
 // are removed by the next successful edit.

@@ -118,6 +118,14 @@ bool ValueScan::Advance8Bit(std::string_view text, bool ended) {
     return false;
 }
 
+std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::size_t maxBytes) {
+    if (encoding == TTextEncoding::EightBit)
+        return ini_text::ValueAsRead(value).substr(0, maxBytes);
+    const std::u16string units = text_encoding::Utf8ToUtf16(value);
+    const std::string read = text_encoding::Utf16ToUtf8(ini_text::ValueAsRead<char16_t>(units));
+    return std::string(text_encoding::CutAtCharacter(read, maxBytes));
+}
+
 ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,
                        std::string_view value) {
     if (!IsUtf16Le(fileBytes)) {

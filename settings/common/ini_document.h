@@ -63,6 +63,11 @@ private:
     std::optional<std::string> value_;
 };
 
+// What a read gives back of `value` once a write has stored it in a file of `encoding`
+// (given as to ValueChange): blanks trimmed, one pair of outer quotes removed, cut to
+// `maxBytes` as FindValue cuts.
+std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::size_t maxBytes);
+
 // The one change to the file's bytes that stores the value, in the file's own encoding;
 // an empty input gives a new 8-bit file. The value must hold no CR, LF or NUL.
 ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,

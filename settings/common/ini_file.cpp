@@ -54,21 +54,35 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key,
-                           const ValueForEncoding& valueFor) {
+                           const ValueForEncoding& valueFor, const WriteWatch& watch) {
+    Edit(section, key, valueFor, watch, file_replace::EditFile);
+}
+
+void TIniFile::PlanString(std::string_view section, std::string_view key,
+                          const ValueForEncoding& valueFor, const WriteWatch& watch) const {
+    Edit(section, key, valueFor, watch, file_replace::PlanEdit);
+}
+
+template <class Steps>
+void TIniFile::Edit(std::string_view section, std::string_view key,
+                    const ValueForEncoding& valueFor, const WriteWatch& watch, Steps steps) const {
     RefuseUnwritable(fileName_, "section", section);
     RefuseUnwritable(fileName_, "key", key);
     try {
-        file_replace::EditFile(fileName_, [&](std::optional<std::string_view> current) {
+        steps(fileName_, [&](std::optional<std::string_view> current) {
             const std::string_view bytes = current.value_or(std::string_view{});
             const std::string value = valueFor(ini_document::EncodingOf(bytes));
             RefuseUnwritable(fileName_, "value", value);
-            return ini_document::ValueChange(bytes, section, key, value);
+            ByteChange change = ini_document::ValueChange(bytes, section, key, value);
+            if (watch)
+                watch(bytes, change);
+            return change;
         });
     } catch (const file_replace::Refused& refusal) {
         throw EIniFileException("Unable to write to " + fileName_ + ": " + refusal.what());
-    } catch (const std::system_error&) {
-        throw EIniFileException("Unable to write to " + fileName_);
+    } catch (const std::system_error& error) {
+        throw EIniFileException("Unable to write to " + fileName_, file_replace::ReasonOf(error));
     } catch (const std::bad_alloc&) {
-        throw EIniFileException("Unable to write to " + fileName_);
+        throw EIniFileException("Unable to write to " + fileName_, "not enough memory");
     }
 }

@@ -340,11 +340,14 @@ std::basic_string<Char> EntryLine(std::basic_string_view<Char> key,
 template <class Char>
 std::basic_string<Char> ValueOf(std::basic_string_view<Char> text, const Line& keyLine,
                                 std::size_t valueStart) {
-    const auto raw = text.substr(valueStart, keyLine.contentEnd - valueStart);
-    return std::basic_string<Char>(Unquote(TrimBlanks(raw)));
+    return ValueAsRead(text.substr(valueStart, keyLine.contentEnd - valueStart));
 }
 
 } // namespace
+
+template <class Char> std::basic_string<Char> ValueAsRead(std::basic_string_view<Char> stored) {
+    return std::basic_string<Char>(Unquote(TrimBlanks(stored)));
+}
 
 template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text) {
     const std::size_t first = FirstNonBlank(text);
@@ -410,9 +413,11 @@ Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_vi
     key = TrimBlanks(key);
     const Location found = Locate(text, section, key);
     if (found.keyLine) {
-        // Keep the key's spelling, the '=' and the blanks after it; replace the rest.
+        // Keep the key's spelling, the '=' and the blanks after it; replace the rest. A value
+        // that starts with blanks brings its own: kept blanks would pile up on every write.
         std::size_t keep = found.valueStart;
-        while (keep < found.keyLine->contentEnd && IsBlank(text[keep]))
+        while (keep < found.keyLine->contentEnd && IsBlank(text[keep]) &&
+               (value.empty() || !IsBlank(value.front())))
             ++keep;
         return {keep, found.keyLine->end - keep, std::basic_string<Char>(value)};
     }
@@ -441,6 +446,7 @@ Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_vi
     template std::size_t NextLineStart(std::basic_string_view<Char>, std::size_t);                 \
     template KeySearch<Char> FindKeyFrom(std::basic_string_view<Char>, std::size_t,                \
                                          std::basic_string_view<Char>);                            \
+    template std::basic_string<Char> ValueAsRead(std::basic_string_view<Char>);                    \
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
     template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \

@@ -16,6 +16,10 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
                                                  std::basic_string_view<Char> section,
                                                  std::basic_string_view<Char> key);
 
+// What a read gives of a key line whose raw value (all after its first '=') is `stored`,
+// where that holds no NUL: blanks trimmed and one pair of matching outer quotes removed.
+template <class Char> std::basic_string<Char> ValueAsRead(std::basic_string_view<Char> stored);
+
 // One change to a text: `removed` code units at `offset` give way to `inserted`.
 template <class Char> struct Splice {
     std::size_t offset = 0;

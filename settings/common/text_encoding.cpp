@@ -20,6 +20,22 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// The surrogate code unit that generalized UTF-8 writes at `i` (three bytes, ED A0 80 to
+// ED BF BF), or 0 where none stands there.
+char16_t SurrogateAt(std::string_view text, std::size_t i) {
+    if (text.size() - i < 3 || Byte(text, i) != 0xED || Byte(text, i + 1) < 0xA0 ||
+        !IsContinuation(Byte(text, i + 1)) || !IsContinuation(Byte(text, i + 2)))
+        return 0;
+    return static_cast<char16_t>(0xD000 | ((Byte(text, i + 1) & 0x3Fu) << 6) |
+                                 (Byte(text, i + 2) & 0x3Fu));
+}
+
+void AppendSurrogate(std::string& out, char16_t unit) {
+    out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+}
+
 } // namespace
 
 char32_t NextCharacter(std::string_view text, std::size_t& i) {
@@ -51,6 +67,19 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
     return code;
 }
 
+bool IsUtf8WithLoneSurrogates(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (SurrogateAt(text, i) != 0) {
+            i += 3;
+            continue;
+        }
+        const std::size_t start = i;
+        if (NextCharacter(text, i) == kReplacement && i - start == 1)
+            return false;
+    }
+    return true;
+}
+
 bool IsUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t start = i;
@@ -79,6 +108,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        if (const char16_t unit = SurrogateAt(utf8, i)) {
+            out.push_back(unit);
+            i += 3;
+            continue;
+        }
         const char32_t code = NextCharacter(utf8, i);
         if (code < 0x10000) {
             out.push_back(static_cast<char16_t>(code));
@@ -100,7 +134,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
             ++i;
             continue;
         }
-        AppendUtf8(out, IsHighSurrogate(unit) || IsLowSurrogate(unit) ? kReplacement : unit);
+        if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
+            AppendSurrogate(out, unit);
+        else
+            AppendUtf8(out, unit);
     }
     return out;
 }

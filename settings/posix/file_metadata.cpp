@@ -1,5 +1,6 @@
 #include "settings/posix/file_metadata.h"
 
+#include "settings/common/file_replace.h"
 #include "settings/posix/temp_file.h"
 
 #include <acl/libacl.h>
@@ -56,9 +57,11 @@ bool CarryPermissions(const std::string& originalPath, int original, const struc
 
 void RequireWritable(int fd, const struct stat& status) {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        temp_file::Fail("read-only file", EACCES);
+        throw file_replace::Refusal(std::error_code(EACCES, std::generic_category()),
+                                    "the file is read-only, with write permission for no one");
     if ((Flags(fd) & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
-        temp_file::Fail("immutable or append-only file", EPERM);
+        throw file_replace::Refusal(std::error_code(EPERM, std::generic_category()),
+                                    "the file is immutable or append-only");
 }
 
 bool CarryOver(const std::string& originalPath, int original, const struct stat& status,

@@ -168,39 +168,63 @@ bool CreateNew(const Place& target, std::string_view wanted) {
     return true;
 }
 
-void EditExisting(const Place& target, LockedFile& file, const Edit& edit) {
+// A plan takes every step of a write but the writing.
+enum class Mode { Write, Plan };
+
+ByteChange EditExisting(const Place& target, LockedFile& file, const Edit& edit, Mode mode) {
     file_metadata::RequireWritable(file.fd.Get(), file.status);
     std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
     if (!current)
         Fail("read");
-    const ByteChange change = edit(current->View());
-    if (change.ChangesNothingIn(current->View()))
-        return;
+    ByteChange change = edit(current->View());
+    if (mode == Mode::Plan || change.ChangesNothingIn(current->View()))
+        return change;
     if (file.status.st_nlink > 1 || !ReplaceByRename(target, file, current->View(), change))
         RewriteInPlace(file.fd.Get(), current->View(), change);
+    return change;
 }
 
-// Edits the file at the place walked to; false where a link has taken its name since, so
-// that the path must be walked again.
-bool EditAt(const Place& target, const Edit& edit) {
+// What CreateNew needs first: a folder that takes a new file from us.
+void RequireCreatable(const Place& target) {
+    if (faccessat(target.directory.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        Fail("create");
+}
+
+// Edits the file at the place walked to, or plans the edit; nullopt where a link has taken
+// its name since, so that the path must be walked again.
+std::optional<ByteChange> EditAt(const Place& target, const Edit& edit, Mode mode) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         LockedFile file = OpenLocked(target);
         if (file.found == LockedFile::Found::Link)
-            return false;
+            return std::nullopt;
         if (file.found == LockedFile::Found::File) {
-            EditExisting(target, file, edit);
+            ByteChange change = EditExisting(target, file, edit, mode);
             // No close check: every byte written was synced, and the file already holds
             // its new content, so a failure reported now would be untrue. The sweep runs
             // even when nothing changed, so that any successful write leaves no debris.
-            temp_file::RemoveAbandoned(target);
-            return true;
+            if (mode == Mode::Write)
+                temp_file::RemoveAbandoned(target);
+            return change;
         }
-        if (CreateNew(target, edit(std::nullopt).AppliedTo({}))) {
+        ByteChange change = edit(std::nullopt);
+        if (mode == Mode::Plan) {
+            RequireCreatable(target);
+            return change;
+        }
+        if (CreateNew(target, change.AppliedTo({}))) {
             temp_file::RemoveAbandoned(target);
-            return true;
+            return change;
         }
     }
     Fail("file keeps appearing and vanishing", EAGAIN);
+}
+
+ByteChange Run(const std::string& path, const Edit& edit, Mode mode) {
+    for (int attempt = 0; attempt < kMaxWalks; ++attempt) {
+        if (std::optional<ByteChange> change = EditAt(WalkToTarget(path), edit, mode))
+            return *std::move(change);
+    }
+    Fail("file keeps turning into a link", ELOOP);
 }
 
 } // namespace
@@ -210,11 +234,19 @@ std::optional<std::string> UntrustedLink(const std::string& path) {
 }
 
 void EditFile(const std::string& path, const Edit& edit) {
-    for (int attempt = 0; attempt < kMaxWalks; ++attempt) {
-        if (EditAt(WalkToTarget(path), edit))
-            return;
+    Run(path, edit, Mode::Write);
+}
+
+ByteChange PlanEdit(const std::string& path, const Edit& edit) {
+    return Run(path, edit, Mode::Plan);
+}
+
+void RemoveAbandoned(const std::string& path) noexcept {
+    try {
+        temp_file::RemoveAbandoned(WalkToTarget(path));
+    } catch (...) {
+        // A path we may not follow or cannot walk has nothing of ours beside it to take.
     }
-    Fail("file keeps turning into a link", ELOOP);
 }
 
 } // namespace file_replace

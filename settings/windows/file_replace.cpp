@@ -171,22 +171,29 @@ bool ReplaceThroughTemp(const std::wstring& target, std::string_view current,
     return true;
 }
 
-void EditExisting(const std::wstring& target, const LockedFile& locked, const Edit& edit) {
+// A plan takes every step of a write but the writing.
+enum class Mode { Write, Plan };
+
+ByteChange EditExisting(const std::wstring& target, const LockedFile& locked, const Edit& edit,
+                        Mode mode) {
     // Swept first, while no other writer can be between its temporary file and the
     // replacement; so any successful write leaves no debris, even one that changes nothing.
-    temp_file::RemoveAbandoned(target);
+    if (mode == Mode::Write)
+        temp_file::RemoveAbandoned(target);
     if (locked.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        Fail("read-only file", ERROR_ACCESS_DENIED);
+        throw Refusal(std::error_code(ERROR_ACCESS_DENIED, std::system_category()),
+                      "the file is read-only");
     const std::string current = file_io::ReadAll(locked.file.Get());
-    const ByteChange change = edit(current);
-    if (change.ChangesNothingIn(current))
-        return;
+    ByteChange change = edit(current);
+    if (mode == Mode::Plan || change.ChangesNothingIn(current))
+        return change;
     // A file the system cannot name is rewritten through the handle: a replacement by the
     // path we were given could land elsewhere, or put a file in a link's place.
     const std::optional<std::wstring> finalPath = FinalPath(locked.file.Get());
     if (locked.info.nNumberOfLinks > 1 || !finalPath ||
         !ReplaceThroughTemp(*finalPath, current, change))
         RewriteInPlace(locked.file.Get(), current, change);
+    return change;
 }
 
 // Creates the missing target; false where another editor created it first. No file that
@@ -197,6 +204,32 @@ bool CreateNew(const std::wstring& target, std::string_view wanted) {
         Fail("create", ERROR_ACCESS_DENIED);
     temp->Write({wanted});
     return temp->BecomeNew(target);
+}
+
+// What CreateNew needs first: a folder that takes a new file from us. Found by creating a
+// temporary file there, which goes again at once.
+void RequireCreatable(const std::wstring& target) {
+    if (!temp_file::CreateBeside(target))
+        Fail("create", ERROR_ACCESS_DENIED);
+}
+
+ByteChange Run(const std::string& path, const Edit& edit, Mode mode) {
+    const std::optional<std::wstring> target = wide_text::SystemPath(path);
+    if (!target)
+        Fail("convert path", ERROR_NO_UNICODE_TRANSLATION);
+    const FolderWriterMutex writers(path);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        if (const std::optional<LockedFile> locked = OpenLocked(*target))
+            return EditExisting(*target, *locked, edit, mode);
+        ByteChange change = edit(std::nullopt);
+        if (mode == Mode::Plan) {
+            RequireCreatable(*target);
+            return change;
+        }
+        if (CreateNew(*target, change.AppliedTo({})))
+            return change;
+    }
+    Fail("file keeps appearing and vanishing", ERROR_RETRY);
 }
 
 } // namespace
@@ -211,19 +244,25 @@ std::optional<std::string> UntrustedLink(const std::string&) {
 }
 
 void EditFile(const std::string& path, const Edit& edit) {
-    const std::optional<std::wstring> target = wide_text::SystemPath(path);
-    if (!target)
-        Fail("convert path", ERROR_NO_UNICODE_TRANSLATION);
-    const FolderWriterMutex writers(path);
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        if (const std::optional<LockedFile> locked = OpenLocked(*target)) {
-            EditExisting(*target, *locked, edit);
+    Run(path, edit, Mode::Write);
+}
+
+ByteChange PlanEdit(const std::string& path, const Edit& edit) {
+    return Run(path, edit, Mode::Plan);
+}
+
+void RemoveAbandoned(const std::string& path) noexcept {
+    try {
+        const std::optional<std::wstring> target = wide_text::SystemPath(path);
+        if (!target)
             return;
-        }
-        if (CreateNew(*target, edit(std::nullopt).AppliedTo({})))
-            return;
+        // Under the folder's writer mutex, so that no writer of this machine is between
+        // closing its temporary file and the replacement.
+        const FolderWriterMutex writers(path);
+        temp_file::RemoveAbandoned(*target);
+    } catch (...) {
+        // Tidying is never worth a failure.
     }
-    Fail("file keeps appearing and vanishing", ERROR_RETRY);
 }
 
 } // namespace file_replace

@@ -14,10 +14,23 @@ TEST(JsonReport, CarriesEveryFieldOfASuccessAndNoError) {
     outcome.after = "20";
     outcome.changed = true;
     outcome.verified = true;
+    outcome.diff = "--- f\n+++ f\n@@ -1 +1 @@\n-VATRate=17.5\n+VATRate=20\n";
     outcome.message = "VAT Rate updated successfully.";
     const json report = json::parse(json_report::Format(outcome, false));
     EXPECT_EQ(report, json::parse(R"({"file": "/srv/v/veltrane.vlt", "before": "17.5",
-        "after": "20", "changed": true, "verified": true, "check": false, "exit_status": 0})"));
+        "default": "17.5", "after": "20", "changed": true, "verified": true, "check": false,
+        "exit_status": 0,
+        "diff": "--- f\n+++ f\n@@ -1 +1 @@\n-VATRate=17.5\n+VATRate=20\n"})"));
+}
+
+// "No rate" and "the default rate" look alike in the file's reading; the report tells them.
+TEST(JsonReport, AbsentRateIsNullWithTheDefaultNamedApart) {
+    rate_command::Outcome outcome;
+    outcome.file = "/srv/v/veltrane.vlt";
+    const json report = json::parse(json_report::Format(outcome, false));
+    EXPECT_TRUE(report["before"].is_null());
+    EXPECT_EQ(report["default"], "17.5");
+    EXPECT_TRUE(report["diff"].is_null());
 }
 
 TEST(JsonReport, FailureWithoutFileGivesNullsAndTheError) {

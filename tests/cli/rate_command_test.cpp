@@ -123,8 +123,11 @@ TEST(Set, WritesTheDefaultRateWhereTheFileHoldsNone) {
     const TempDir dir;
     WriteFile(dir.File("veltrane.ini"), "[Veltrane]\r\nOther=1\r\n");
     const rate_command::Outcome outcome = SetIn(dir, "17.5");
-    EXPECT_EQ(outcome.before, "17.5");
+    EXPECT_EQ(outcome.before, std::nullopt);
     EXPECT_TRUE(outcome.changed);
+    EXPECT_EQ(outcome.diff, "--- " + dir.File("veltrane.ini") + "\n+++ " +
+                                dir.File("veltrane.ini") +
+                                "\n@@ -1,2 +1,3 @@\n [Veltrane]\n Other=1\n+VATRate=17.5\n");
     EXPECT_EQ(ReadFile(dir.File("veltrane.ini")), "[Veltrane]\r\nOther=1\r\nVATRate=17.5\r\n");
 }
 
@@ -135,8 +138,8 @@ TEST(Set, ReportsARateThatReadsBackDifferent) {
     EXPECT_EQ(outcome.exitStatus, exit_status::kReadBackDiffers);
     EXPECT_EQ(outcome.after, "20");
     EXPECT_EQ(outcome.verified, false);
-    EXPECT_EQ(outcome.message, "Error updating VAT Rate.\nPlease try again, or update the file "
-                               "manually.");
+    EXPECT_EQ(outcome.message,
+              "VAT Rate reads back as '20', not ' 20 ', from '" + dir.File("veltrane.vlt") + "'.");
     EXPECT_EQ(ReadFile(dir.File("veltrane.vlt")), "[Veltrane]\r\nVATRate= 20 \r\n");
 }
 
@@ -152,14 +155,17 @@ TEST(Set, CheckChangesNothingAndTellsWhatWouldChange) {
     EXPECT_EQ(ReadFile(dir.File("veltrane.vlt")), kRate15);
 }
 
-std::string ExpectWriteRefused(const TempDir& dir, const std::string& file, bool check) {
+std::string ExpectWriteRefused(const TempDir& dir, const std::string& file, bool check,
+                               const std::string& cause) {
     const rate_command::Outcome outcome = SetIn(dir, "20", check);
     if (outcome.exitStatus != exit_status::kWriteFailed || outcome.changed)
         return "exit status " + std::to_string(outcome.exitStatus);
-    if (outcome.message != "Unable to write to " + file + ".")
+    if (outcome.message != "Unable to write to " + file + ": " + cause + ".")
         return "message: " + outcome.message;
     return {};
 }
+
+constexpr const char* kReadOnlyRule = "the file is read-only, with write permission for no one";
 
 // A file without any write bit is refused to everyone, so also as ourselves (root in CI);
 // as the unprivileged user, the kernel refuses it too.
@@ -171,10 +177,12 @@ TEST(Set, ReadOnlyFileFailsUntouchedWithAndWithoutCheck) {
     test_support::GiveToUnprivilegedUser(dir.Path());
     for (const bool check : {true, false}) {
         SCOPED_TRACE(check ? "check" : "write");
-        EXPECT_EQ(ExpectWriteRefused(dir, file, check), "");
-        EXPECT_EQ(
-            test_support::RunUnprivileged([&] { return ExpectWriteRefused(dir, file, check); }),
-            "");
+        EXPECT_EQ(ExpectWriteRefused(dir, file, check,
+                                     geteuid() == 0 ? kReadOnlyRule : "Permission denied"),
+                  "");
+        EXPECT_EQ(test_support::RunUnprivileged(
+                      [&] { return ExpectWriteRefused(dir, file, check, "Permission denied"); }),
+                  "");
         EXPECT_EQ(ReadFile(file), kRate15);
     }
 }
@@ -191,9 +199,9 @@ TEST(Set, FileOnlyItsOwnerMayWriteIsRefusedToOthers) {
     test_support::GiveToUnprivilegedUser(dir.Path());
     for (const bool check : {true, false}) {
         SCOPED_TRACE(check ? "check" : "write");
-        EXPECT_EQ(
-            test_support::RunUnprivileged([&] { return ExpectWriteRefused(dir, file, check); }),
-            "");
+        EXPECT_EQ(test_support::RunUnprivileged(
+                      [&] { return ExpectWriteRefused(dir, file, check, "Permission denied"); }),
+                  "");
         EXPECT_EQ(ReadFile(file), kRate15);
     }
 }

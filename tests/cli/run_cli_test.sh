@@ -113,8 +113,13 @@ test_read_back_differs() {
     printf '%s' "$sample" >"$d/veltrane.ini"
     run 1 set ' "20" ' "$d" --json
     expect_json "quoted rate" after=20 verified=false changed=true
-    expect_stderr $'Error updating VAT Rate.\nPlease try again, or update the file manually.\n' \
+    expect_stderr "VAT Rate reads back as '20', not ' \"20\" ', from '$d/veltrane.ini'."$'\n' \
         "quoted rate"
+    # Written once, the line stays as it is: no blanks pile up after the '='.
+    run 1 set ' 21' "$d" --json
+    run 1 set ' 21' "$d" --json
+    expect_json "a rate that starts with a blank, again" changed=false after=21
+    grep -q $'^VATRate= 21\r$' "$d/veltrane.ini" || fail "blanks after '=': $(od -c "$d/veltrane.ini")"
 }
 
 # A file without any write bit is refused to everyone, root included; the kernel refuses
@@ -132,10 +137,15 @@ test_read_only() {
     before="$(fingerprint "$d/veltrane.vlt")"
     run 3 set 20 "$d"
     run 3 set --check 20 "$d"
+    [[ -z "$run_as" ]] ||
+        expect_stderr "Unable to write to $d/veltrane.vlt: the file is read-only, with write permission for no one."$'\n' \
+            "read-only file, our own rule"
+    local denied="Permission denied"
+    [[ -n "$run_as" ]] || denied="the file is read-only, with write permission for no one"
     RUN_AS="$run_as" run 3 set 20 "$d"
-    expect_stderr "Unable to write to $d/veltrane.vlt."$'\n' "read-only file"
+    expect_stderr "Unable to write to $d/veltrane.vlt: $denied."$'\n' "read-only file"
     RUN_AS="$run_as" run 3 set --check 20 "$d" --json
-    expect_json "read-only --check" "error=Unable to write to $d/veltrane.vlt." changed=false
+    expect_json "read-only --check" "error=Unable to write to $d/veltrane.vlt: $denied." changed=false
     RUN_AS="$run_as" run 0 set 15 "$d"
     [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "the read-only file changed"
     [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the read-only file"
@@ -221,7 +231,8 @@ test_usage_errors() {
 
 test_help_and_version() {
     run 0 --help
-    grep -q '^Usage: vat-rate get \[PATH\]' "$work/out" || fail "--help: $(cat "$work/out")"
+    grep -q '^Usage: vat-rate get \[--json\] \[PATH\]' "$work/out" || fail "--help: $(cat "$work/out")"
+    grep -q '^  --json ' "$work/out" || fail "--help names no --json: $(cat "$work/out")"
     run 0 --version
     expect_stdout "vat-rate $version"$'\n' "--version"
 }
@@ -238,7 +249,158 @@ test_json_with_bytes_not_utf8() {
         "before=1"$'\xc3\xbf' after=20
 }
 
+# A file without the key reports no rate before, names the default apart, and shows the
+# lines added with their neighbours, as they stand in the file.
+test_absent_rate_and_diff() {
+    local d
+    d="$(folder absent)"
+    printf '[Other]\r\nx=1\r\n\r\n[Veltrane]\r\nName=Shop\r\n\r\n[Last]\r\n' >"$d/veltrane.vlt"
+    run 0 get --json "$d"
+    expect_json "get without the key" before=null default=17.5
+    run 0 get "$d"
+    expect_stdout $'17.5\n' "get without the key prints the default"
+    run 0 set --check 17.5 "$d" --json
+    expect_json "--check of the default where the key is missing" before=null changed=true
+    run 0 set 17.5 "$d" --json
+    expect_json "set of the default where the key is missing" before=null after=17.5 changed=true
+    [[ "$(json_field diff)" == "--- $d/veltrane.vlt
++++ $d/veltrane.vlt
+@@ -3,5 +3,6 @@
+ 
+ [Veltrane]
+ Name=Shop
++VATRate=17.5
+ 
+ [Last]" ]] || fail "diff of an added key: $(json_field diff)"
+    printf '[Other]\nx=1' >"$d/veltrane.vlt"
+    run 0 set 20 "$d" --json
+    [[ "$(json_field diff)" == "--- $d/veltrane.vlt
++++ $d/veltrane.vlt
+@@ -1,2 +1,4 @@
+ [Other]
+-x=1
+\ No newline at end of file
++x=1
++[Veltrane]
++VATRate=20" ]] || fail "diff of an added section: $(json_field diff)"
+    run 0 set 21 "$d" --json
+    expect_json "a changed line" before=20 after=21 \
+        "diff=--- $d/veltrane.vlt"$'\n'"+++ $d/veltrane.vlt"$'\n@@ -1,4 +1,4 @@\n [Other]\n x=1\n [Veltrane]\n-VATRate=20\n+VATRate=21'
+}
+
+# --check takes every step of set short of writing: on two copies of one prepared folder,
+# each at the same path, both give the same exit status, error, rate before and after, and
+# change; the copy checked is left as it was, bytes, inode and times.
+# predicts NAME RATE STATUS [ENVIRONMENT...]: $work/predict/NAME.orig is the prepared folder.
+predicts() {
+    local name="$1" rate="$2" expected="$3" d="$work/predict/$1"
+    shift 3
+    local -a env_=(env "$@")
+    rm -rf "$d" && cp -a "$d.orig" "$d"
+    local before
+    before="$(cd "$d" && find . -printf '%p %i %T@ %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort)"
+    RUN_AS="${RUN_AS:-} ${env_[*]}" run "$expected" set --check --json -- "$rate" "$d"
+    cp "$work/out" "$work/check.json"
+    cp "$work/err" "$work/check.err"
+    [[ "$(cd "$d" && find . -printf '%p %i %T@ %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort)" == "$before" ]] ||
+        fail "$name: --check touched the folder"
+    rm -rf "$d" && cp -a "$d.orig" "$d"
+    RUN_AS="${RUN_AS:-} ${env_[*]}" run "$expected" set --json -- "$rate" "$d"
+    local fields='[.exit_status, .error, .before, .after, .changed, .diff] | tostring'
+    [[ "$(jq -r "$fields" "$work/check.json")" == "$(jq -r "$fields" "$work/out")" ]] ||
+        fail "$name: --check $(cat "$work/check.json") but set $(cat "$work/out")"
+    if [[ "$expected" -ne 0 ]]; then
+        cmp -s "$work/check.err" "$work/err" ||
+            fail "$name: --check said $(cat "$work/check.err") but set $(cat "$work/err")"
+    fi
+}
+
+# prepare NAME BYTES [MODE]: a prepared folder holding veltrane.vlt.
+prepare() {
+    local d="$work/predict/$1.orig"
+    mkdir -p "$d"
+    printf '%s' "$2" >"$d/veltrane.vlt"
+    [[ -z "${3:-}" ]] || chmod "$3" "$d/veltrane.vlt"
+}
+
+test_check_predicts_set() {
+    mkdir -p "$work/predict"
+    chmod 755 "$work/predict"
+    local long
+    long="$(printf '%2048s' '' | tr ' ' 9)"
+    prepare change "$sample"
+    prepare held "$sample"
+    prepare absent $'[Veltrane]\r\nName=Shop\r\n'
+    prepare utf16 ""
+    printf '\xff\xfe[\0V\0e\0l\0t\0r\0a\0n\0e\0]\0\r\0\n\0V\0A\0T\0R\0a\0t\0e\0=\x001\0\r\0\n\0' \
+        >"$work/predict/utf16.orig/veltrane.vlt"
+    prepare read-only "$sample" 444
+    predicts change 20 0
+    predicts held 15 0
+    predicts absent 17.5 0
+    predicts "change" $'\xce\xb1' 3 LC_ALL=en_US.UTF-8
+    grep -qF "the code page Windows-1252 has no character '"$'\xce\xb1'"' (U+03B1)"$'\n' "$work/err" ||
+        fail "the code page's refusal names no character: $(cat "$work/err")"
+    predicts change $'2\xff' 3
+    predicts change ' 21' 1
+    predicts change '"21"' 1
+    predicts change "$long" 1
+    predicts utf16 $'\xce\xb1' 0 LC_ALL=en_US.UTF-8
+    predicts read-only 20 3
+    [[ "$(id -u)" -eq 0 ]] || return 0
+    # As the unprivileged user: the kernel's refusals, and a folder without write permission,
+    # where the file is rewritten in place.
+    prepare root-owned "$sample" 644
+    chown -R 65534:65534 "$work/predict"
+    chown 0:0 "$work/predict/root-owned.orig/veltrane.vlt"
+    prepare locked-folder "$sample"
+    chown -R 65534:65534 "$work/predict/locked-folder.orig"
+    chmod 555 "$work/predict/locked-folder.orig"
+    local RUN_AS="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    predicts read-only 20 3
+    grep -qF ": Permission denied." "$work/err" || fail "unprivileged read-only: $(cat "$work/err")"
+    predicts root-owned 20 3
+    predicts locked-folder 20 0
+    predicts change ' 21' 1
+    chmod 755 "$work/predict/locked-folder.orig" "$work/predict/locked-folder" 2>/dev/null || true
+}
+
+# A temporary file left by a killed writer goes with the next set, even one that finds the
+# rate held already; a check leaves it.
+test_abandoned_temporary_file_removed() {
+    local d
+    d="$(folder abandoned)"
+    printf '%s' "$sample" >"$d/veltrane.vlt"
+    printf 'half' >"$d/.veltrane.vlt.k1ll3dab.vrutmp"
+    run 0 set --check 15 "$d"
+    [[ -e "$d/.veltrane.vlt.k1ll3dab.vrutmp" ]] || fail "--check removed a file"
+    run 0 set 15 "$d"
+    [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "left behind: $(ls -A "$d")"
+}
+
+# On a terminal a stored escape sequence shows escaped, as ls shows such names; a pipe and
+# --json get the exact bytes.
+test_control_characters_on_a_terminal() {
+    local d
+    d="$(folder terminal)"
+    # In Windows-1252, 0x81 is the C1 control U+0081 and 0xE9 is e with acute accent.
+    printf '[Veltrane]\nVATRate=2\033[31m0\t\\%%\x81\xe9\n' >"$d/veltrane.vlt"
+    run 0 get "$d"
+    expect_stdout $'2\033[31m0\t\\%\xc2\x81\xc3\xa9\n' "get through a pipe"
+    run 0 get --json "$d"
+    expect_json "get --json" "before=2"$'\033[31m0\t\\%\xc2\x81\xc3\xa9'
+    local shown
+    shown="$(LC_ALL=C.UTF-8 script -qec "'$program' get '$d'" /dev/null | tr -d '\r')"
+    [[ "$shown" == '2\033[31m0\t\\%\302\201'$'\xc3\xa9' ]] || fail "on a UTF-8 terminal: $shown"
+    shown="$(LC_ALL=C script -qec "'$program' get '$d'" /dev/null | tr -d '\r')"
+    [[ "$shown" == '2\033[31m0\t\\%\302\201\303\251' ]] || fail "on a terminal that is not UTF-8: $shown"
+}
+
 test_get
+test_absent_rate_and_diff
+test_check_predicts_set
+test_abandoned_temporary_file_removed
+test_control_characters_on_a_terminal
 test_set_writes_once
 test_check_changes_nothing
 test_not_found

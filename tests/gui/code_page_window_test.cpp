@@ -24,6 +24,11 @@ QByteArray FileWithRate(const QByteArray& rate) {
            QByteArrayLiteral("\r\nNote=\xAA\xD2\r\n");
 }
 
+// UTF-16LE code units as the file stores them, on this little-endian machine.
+QByteArray Utf16Le(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 } // namespace
 
 class CodePageWindowTest : public QObject {
@@ -40,6 +45,7 @@ private Q_SLOTS:
     void uneditedUpdateKeepsTheBytes();
     void characterTheCodePageLacksIsRefused();
     void loneSurrogateIsRefusedNotStoredAsQuestionMark();
+    void loneSurrogateOfAUtf16LeFileGoesBackUnedited();
 
 private:
     MainWindowFixture& F() { return *fixture_; }
@@ -101,7 +107,7 @@ void CodePageWindowTest::characterTheCodePageLacksIsRefused() {
     QCOMPARE(errors.boxes[0].text, QStringLiteral("Unable to write to ") +
                                        F().PathOf(QStringLiteral("veltrane.vlt")) +
                                        QStringLiteral(": the code page Windows-1252 has no "
-                                                      "character U+03A9."));
+                                                      "character '\u03A9' (U+03A9)"));
     QCOMPARE(F().ReadFile(QStringLiteral("veltrane.vlt")), before);
     QCOMPARE(F().LabelMessage()->text(), FoundText(F().PathOf(QStringLiteral("veltrane.vlt"))));
     QCOMPARE(F().EditRate()->text(), QStringLiteral("20 \u03A9"));
@@ -122,6 +128,25 @@ void CodePageWindowTest::loneSurrogateIsRefusedNotStoredAsQuestionMark() {
     QCOMPARE(errors.boxes[0].text, QStringLiteral("Unable to write to ") +
                                        F().PathOf(QStringLiteral("veltrane.vlt")) +
                                        QStringLiteral(": the rate is not valid Unicode text."));
+    QCOMPARE(F().ReadFile(QStringLiteral("veltrane.vlt")), before);
+}
+
+// A UTF-16LE file may hold a code unit that pairs with nothing: the box shows it as it is,
+// and an unedited update puts it back unit for unit instead of a U+FFFD.
+void CodePageWindowTest::loneSurrogateOfAUtf16LeFileGoesBackUnedited() {
+    const QString rate = QStringLiteral("2") + QChar(0xD800) + QStringLiteral("1");
+    const QByteArray before =
+        QByteArrayLiteral("\xFF\xFE") + Utf16Le(QStringLiteral("[Veltrane]\r\nVATRate=") + rate +
+                                                QStringLiteral("\r\nNote=\u20AC\r\n"));
+    F().WriteFile(QStringLiteral("veltrane.vlt"), before);
+    QVERIFY(F().Start());
+    QCOMPARE(F().EditRate()->text(), rate);
+    ErrorBoxRecorder errors;
+
+    QTest::mouseClick(F().ButtonUpdate(), Qt::LeftButton);
+
+    QCOMPARE(errors.boxes.size(), 0);
+    QCOMPARE(F().LabelMessage()->text(), QStringLiteral("VAT Rate updated successfully."));
     QCOMPARE(F().ReadFile(QStringLiteral("veltrane.vlt")), before);
 }
 

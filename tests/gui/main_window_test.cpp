@@ -49,6 +49,7 @@ private Q_SLOTS:
     void update_data();
     void update();
     void writeFailureShowsErrorAndKeepsState();
+    void unchangedUpdateRemovesWhatAKilledWriterLeft();
     void enterInRateBox_data();
     void enterInRateBox();
     void keysOnButtons();
@@ -154,6 +155,21 @@ void MainWindowTest::update() {
 }
 
 // The file was found, but by the time of the update its folder is gone: the write fails.
+// A writer killed midway leaves its temporary file; the next Update takes it away, even
+// one that changes no byte.
+void MainWindowTest::unchangedUpdateRemovesWhatAKilledWriterLeft() {
+    F().WriteFile(QStringLiteral("veltrane.vlt"), kRate20);
+    F().WriteFile(QStringLiteral(".veltrane.vlt.k1ll3dab.vrutmp"), QByteArrayLiteral("[Velt"));
+    QVERIFY(F().Start());
+
+    QTest::mouseClick(F().ButtonUpdate(), Qt::LeftButton);
+
+    QCOMPARE(F().LabelMessage()->text(), SucceededText());
+    QCOMPARE(F().ReadFile(QStringLiteral("veltrane.vlt")), kRate20);
+    QCOMPARE(QDir(F().Folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("veltrane.vlt")});
+}
+
 void MainWindowTest::writeFailureShowsErrorAndKeepsState() {
     QDir folder(F().Folder());
     QVERIFY(folder.mkdir(QStringLiteral("gone")));

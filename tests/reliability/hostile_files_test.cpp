@@ -45,9 +45,11 @@ const Hostile kHostileFiles[] = {
     {"UTF-16LE with an odd byte count", Bytes(Utf16Le("[Veltrane]\r\nVATRate=18\r\n") + "X"), true,
      "18", true},
     {"a UTF-16LE mark and nothing else", Bytes("\xFF\xFE"), true, "17.5", true},
+    // The unit that pairs with nothing reaches the window as generalized UTF-8, which it
+    // shows as a lone surrogate and gives back as it is.
     {"UTF-16LE with an unpaired surrogate",
      Bytes(Utf16Le("[Veltrane]\r\nVATRate=") + "\x00\xD8"s + Utf16Le("\r\n").substr(2)), true,
-     "\xEF\xBF\xBD", true},
+     "\xED\xA0\x80", true},
     {"a directory", [](const std::string& path) { mkdir(path.c_str(), 0755); }, false, "", false},
     {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, false, "", false},
     {"a symbolic link loop", [](const std::string& path) { symlink(path.c_str(), path.c_str()); },

@@ -99,9 +99,11 @@ TEST(CodePage, NamesCodePagesAndCharactersForMessages) {
     EXPECT_EQ(code_page::Name(1252), "Windows-1252");
     EXPECT_EQ(code_page::Name(65001), "UTF-8");
     EXPECT_EQ(code_page::Name(932), "code page 932");
-    EXPECT_EQ(code_page::CharacterName(0x20AC), "U+20AC");
+    EXPECT_EQ(code_page::CharacterName(0x20AC), "'\u20AC' (U+20AC)");
+    EXPECT_EQ(code_page::CharacterName(0x3B1), "'\u03B1' (U+03B1)");
     EXPECT_EQ(code_page::CharacterName(0x81), "U+0081");
-    EXPECT_EQ(code_page::CharacterName(0x1F600), "U+1F600");
+    EXPECT_EQ(code_page::CharacterName(0x1B), "U+001B");
+    EXPECT_EQ(code_page::CharacterName(0x1F600), "'\U0001F600' (U+1F600)");
 }
 
 } // namespace

@@ -66,6 +66,10 @@ const WriteCase kWriteCases[] = {
      "\xEF\xBB\xBF[Veltrane]\r\nVATRate=1\r\n[Veltrane]\r\nVATRate=20\r\n"},
     // The value is stored exactly as given
     {"stores blanks and quotes", "[Veltrane]\nVATRate=1\n", " \"20\" ", "[Veltrane]\nVATRate= \"20\" \n"},
+    {"a value's own blanks replace those after the '='", "[Veltrane]\nVATRate = \t21\n", " 21",
+     "[Veltrane]\nVATRate = 21\n"},
+    {"a value written twice gives the same line", "[Veltrane]\nVATRate= 21\n", " 21",
+     "[Veltrane]\nVATRate= 21\n"},
     {"stores an empty value, keeping the key", "[Veltrane]\nVATRate=1\n", "", "[Veltrane]\nVATRate=\n"},
     {"stores 8-bit bytes", "[Veltrane]\nVATRate=1\n", "\xE9\xFF", "[Veltrane]\nVATRate=\xE9\xFF\n"},
     // UTF-16LE files stay UTF-16LE with their mark

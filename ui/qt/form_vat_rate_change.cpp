@@ -94,7 +94,7 @@ void TFormVATRateChange::SetUpdateEnabled(bool enabled) {
 }
 
 void TFormVATRateChange::SetRateText(const std::string& rate) {
-    EditRate->setText(text_bytes::ToText(rate));
+    EditRate->setText(text_bytes::RateToText(rate));
 }
 
 std::string TFormVATRateChange::RateText() const {

@@ -1,5 +1,7 @@
 #include "ui/qt/text_bytes.h"
 
+#include "settings/common/text_encoding.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -45,6 +47,12 @@ std::string WithLoneSurrogates(const QString& text) {
 
 QString ToText(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), Size(bytes));
+}
+
+QString RateToText(std::string_view bytes) {
+    const std::u16string units = text_encoding::Utf8ToUtf16(bytes);
+    return QString(reinterpret_cast<const QChar*>(units.data()),
+                   static_cast<qsizetype>(units.size()));
 }
 
 std::string ToBytes(const QString& text) {

@@ -176,7 +176,7 @@ void TFormVATRateChange::SetUpdateEnabled(bool enabled) {
 }
 
 void TFormVATRateChange::SetRateText(const std::string& rate) {
-    SetWindowTextW(Control(IDC_EditRate), text_utf16::ToUtf16(rate).c_str());
+    SetWindowTextW(Control(IDC_EditRate), text_utf16::RateToUtf16(rate).c_str());
 }
 
 std::string TFormVATRateChange::RateText() const {

@@ -1,5 +1,7 @@
 #include "ui/win32/text_utf16.h"
 
+#include "settings/common/text_encoding.h"
+
 #include <windows.h>
 
 namespace text_utf16 {
@@ -48,6 +50,11 @@ std::wstring ToUtf16(std::string_view utf8) {
     std::wstring text(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), Length(utf8.size()), text.data(), length);
     return text;
+}
+
+std::wstring RateToUtf16(std::string_view utf8) {
+    const std::u16string units = text_encoding::Utf8ToUtf16(utf8);
+    return std::wstring(units.begin(), units.end());
 }
 
 std::string ToUtf8(std::wstring_view utf16) {

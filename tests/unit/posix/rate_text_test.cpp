@@ -15,6 +15,7 @@ namespace {
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
+using namespace std::string_literals;
 
 const std::string kSuccess = "VAT Rate updated successfully.";
 
@@ -132,10 +133,13 @@ TEST_F(RateText, RefusesACharacterTheCodePageLacksAndLeavesTheFile) {
         std::string typed;
         std::string reason;
     } cases[] = {
-        {"en_GB.UTF-8", "20 \u20BD", "the code page Windows-1252 has no character U+20BD"},
-        {"de_DE.UTF-8", "\u0100", "the code page Windows-1252 has no character U+0100"},
-        {"ru_RU.UTF-8", "19 \u00E9\u00E8", "the code page Windows-1251 has no character U+00E9"},
-        {"el_GR.UTF-8", "\U0001F600", "the code page Windows-1253 has no character U+1F600"},
+        {"en_GB.UTF-8", "20 \u20BD",
+         "the code page Windows-1252 has no character '\u20BD' (U+20BD)"},
+        {"de_DE.UTF-8", "\u0100", "the code page Windows-1252 has no character '\u0100' (U+0100)"},
+        {"ru_RU.UTF-8", "19 \u00E9\u00E8",
+         "the code page Windows-1251 has no character '\u00E9' (U+00E9)"},
+        {"el_GR.UTF-8", "\U0001F600",
+         "the code page Windows-1253 has no character '\U0001F600' (U+1F600)"},
     };
     const std::string before = FileWithRate("17.5");
     for (const auto& row : cases) {
@@ -191,6 +195,31 @@ TEST_F(RateText, KeepsUtf16LeFilesInUnicodeWhateverTheLanguage) {
     Update();
     EXPECT_EQ(view_.status, kSuccess);
     EXPECT_EQ(ReadFile(path_), Utf16LeFile("[Veltrane]\r\nVATRate=\u03A6\u03A0\u0391 \u0100\r\n"));
+}
+
+// A UTF-16LE file may hold a code unit that pairs with nothing, which no UTF-8 can hold:
+// an unedited update puts it back unit for unit, where U+FFFD would replace it unseen; the
+// same unit typed into any other value is refused, the file untouched.
+TEST_F(RateText, CarriesALoneSurrogateOfAUtf16LeFileBackUnedited) {
+    const std::string mark(text_encoding::kUtf16LeMark);
+    const std::string before = mark + "[\0V\0e\0l\0t\0r\0a\0n\0e\0]\0\r\0\n\0"
+                                      "V\0A\0T\0R\0a\0t\0e\0=\0"
+                                      "2\0\x00\xD8"
+                                      "1\0\r\0\n\0"s;
+    WriteFile(path_, before);
+    Load();
+    EXPECT_EQ(view_.rate, u"2\xD800"
+                          u"1");
+    Update();
+    EXPECT_EQ(view_.status, kSuccess);
+    EXPECT_EQ(ReadFile(path_), before);
+    for (const std::u16string typed : {u"3\xD800"
+                                       u"1",
+                                       u"\xDC00"}) {
+        view_.rate = typed;
+        EXPECT_THROW(Update(), EIniFileException);
+        EXPECT_EQ(ReadFile(path_), before);
+    }
 }
 
 TEST_F(RateText, TellsHowTheFileStoresText) {

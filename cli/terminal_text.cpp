@@ -1,0 +1,104 @@
+#include "cli/terminal_text.h"
+
+#include "settings/common/text_encoding.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+#endif
+
+namespace terminal_text {
+namespace {
+
+void AppendOctal(std::string& out, unsigned char byte) {
+    out += '\\';
+    out += static_cast<char>('0' + (byte >> 6));
+    out += static_cast<char>('0' + ((byte >> 3) & 7));
+    out += static_cast<char>('0' + (byte & 7));
+}
+
+// The C escapes `ls -b` writes; octal for the other control characters.
+void AppendControl(std::string& out, unsigned char byte) {
+    static constexpr std::string_view kNamed = "\a\b\t\n\v\f\r";
+    static constexpr std::string_view kLetters = "abtnvfr";
+    const std::size_t named = kNamed.find(static_cast<char>(byte));
+    if (named != std::string_view::npos) {
+        out += '\\';
+        out += kLetters[named];
+        return;
+    }
+    AppendOctal(out, byte);
+}
+
+bool IsC1Control(char32_t character) {
+    return character >= 0x80 && character < 0xA0;
+}
+
+} // namespace
+
+std::string Escaped(std::string_view text, bool terminalTakesUtf8) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendControl(out, byte);
+            ++i;
+        } else if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
+        } else if (!terminalTakesUtf8) {
+            AppendOctal(out, byte);
+            ++i;
+        } else {
+            const std::size_t start = i;
+            const char32_t character = text_encoding::NextCharacter(text, i);
+            const bool illFormed = character == 0xFFFD && i - start == 1;
+            if (!illFormed && !IsC1Control(character)) {
+                out.append(text.substr(start, i - start));
+                continue;
+            }
+            for (std::size_t k = start; k < i; ++k)
+                AppendOctal(out, static_cast<unsigned char>(text[k]));
+        }
+    }
+    return out;
+}
+
+#ifdef _WIN32
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+// The console takes the program's text as Unicode.
+bool TerminalTakesUtf8() {
+    return true;
+}
+#else
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) == 1;
+}
+
+bool TerminalTakesUtf8() {
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return false;
+    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, user)) == "UTF-8";
+    freelocale(user);
+    return utf8;
+}
+#endif
+
+std::string ForStream(std::FILE* stream, std::string_view text) {
+    if (!IsTerminal(stream))
+        return std::string(text);
+    return Escaped(text, TerminalTakesUtf8());
+}
+
+} // namespace terminal_text
