@@ -184,14 +184,33 @@ fleet_playbook first "${set_rate[@]}" --diff
 first_seconds="$fleet_seconds"
 check_run first changed
 # (Each line break is kept by the | after it; $(...) would drop a final one.)
-expect "$(result first crlf '.diff | .before + "|" + .after + "|"')" \
-    $'VATRate=15\n|VATRate=20\n|' "first run: diff of crlf"
+# The diff shows the file's own lines: the one changed, or those added, with neighbours.
+diff_header() { printf -- '--- %s\n+++ %s\n' "$1" "$1"; }
+expect "$(result first crlf '.diff.prepared + "|"')" \
+    "$(diff_header "$work/hosts/crlf/veltrane.vlt")"$'\n@@ -1,4 +1,4 @@\n [Veltrane]\n Name=Shop\n-VATRate=15\n+VATRate=20\n Currency=GBP\n|' \
+    "first run: diff of crlf"
+expect "$(result first missing-key '[.before, .default] | tostring')" '[null,"17.5"]' \
+    "first run: a missing key is no rate before"
+expect "$(result first missing-key '.diff.prepared + "|"')" \
+    "$(diff_header "$work/hosts/missing-key/veltrane.ini")"$'\n@@ -1,5 +1,6 @@\n [Veltrane]\n Name=Shop\n+VATRate=20\n \n [Till]\n VATRate=5\n|' \
+    "first run: diff of a missing key"
+expect "$(result first missing-section '.diff.prepared + "|"')" \
+    "$(diff_header "$work/hosts/missing-section/veltrane.ini")"$'\n@@ -1,2 +1,4 @@\n [Till]\n VATRate=5\n+[Veltrane]\n+VATRate=20\n|' \
+    "first run: diff of a missing section"
 expect "$(result first capitals .file)" "$work/hosts/capitals/VELTRANE.VLT" "the name on disk"
-expect_prefix "$(result first read-only-file .msg)" \
-    "Unable to write to $work/hosts/read-only-file/veltrane.vlt" "read-only file"
+# The reason follows the window's words: the kernel's for the unprivileged fleet user, the
+# program's own rule for root, who may write anything the mode allows no one.
+read_only_reason="the file is read-only, with write permission for no one"
+[[ ${#fleet_run_as[@]} -eq 0 ]] || read_only_reason="Permission denied"
+expect "$(result first read-only-file .msg)" \
+    "Unable to write to $work/hosts/read-only-file/veltrane.vlt: $read_only_reason." "read-only file"
+expect "$(result check read-only-file .msg)" \
+    "Unable to write to $work/hosts/read-only-file/veltrane.vlt: $read_only_reason." \
+    "check mode: read-only file"
 if [[ -n "$mount_point" ]]; then
-    expect_prefix "$(result first read-only-mount .msg)" \
-        "Unable to write to $work/hosts/read-only-mount/veltrane.ini" "read-only mount"
+    expect "$(result first read-only-mount .msg)" \
+        "Unable to write to $work/hosts/read-only-mount/veltrane.ini: Read-only file system." \
+        "read-only mount"
 fi
 expect_prefix "$(result first no-file .msg)" "No Veltrane ini/vlt found at '$work/hosts/no-file/'" \
     "host without settings"

@@ -356,6 +356,17 @@ test_check_predicts_set() {
     prepare locked-folder "$sample"
     chown -R 65534:65534 "$work/predict/locked-folder.orig"
     chmod 555 "$work/predict/locked-folder.orig"
+    # A link another user planted, to a file of root's: root's write refuses it, and so
+    # does root's check, with the same reason; root's file stays as it was.
+    mkdir -p "$work/predict/planted.orig"
+    printf '%s' "$sample" >"$work/predict/secret"
+    chmod 600 "$work/predict/secret"
+    ln -s "$work/predict/secret" "$work/predict/planted.orig/veltrane.vlt"
+    chown -h 65534:65534 "$work/predict/planted.orig/veltrane.vlt"
+    predicts planted 20 3
+    grep -qF "veltrane.vlt: the link is owned by another user." "$work/err" ||
+        fail "planted link: $(cat "$work/err")"
+    printf '%s' "$sample" | cmp -s - "$work/predict/secret" || fail "root's file changed"
     local RUN_AS="setpriv --reuid=65534 --regid=65534 --clear-groups"
     predicts read-only 20 3
     grep -qF ": Permission denied." "$work/err" || fail "unprivileged read-only: $(cat "$work/err")"

@@ -9,9 +9,11 @@ short_description: Set the VAT rate in a Veltrane settings file through vat-rate
 author: VAT Rate Updater maintainers
 description:
   - Runs C(vat-rate set RATE PATH --json) (with C(--check) in check mode) and reports
-    changed only where the rate changed. In diff mode the rate before and after is shown.
-  - Fails the host where no settings file is found, the file cannot be written or the rate
-    does not read back the same.
+    changed only where the file changed. In diff mode the file's own lines that change are
+    shown, with their neighbours; a key or section that was missing shows as lines added.
+  - Fails the host where no settings file is found, the file cannot be written (the message
+    gives the reason, such as C(Permission denied) or C(Read-only file system)) or the rate
+    does not read back the same (the message says what a read gives instead).
   - C(vat-rate) must be installed on the managed host (Debian package C(vat-rate)).
 options:
   rate:
@@ -36,11 +38,13 @@ options:
 attributes:
   check_mode:
     support: full
-    description: Runs C(vat-rate set --check); no file is touched, and a file the write
-      would refuse fails the host as the real run would.
+    description: Runs C(vat-rate set --check), which takes every step of the write short
+      of writing; no file is touched, and a host fails with the message the real run would
+      give.
   diff_mode:
     support: full
-    description: Shows the rate before and after for each host that changes.
+    description: Shows the file's lines that change, with up to three neighbours either side,
+      for each host that changes.
 """
 
 EXAMPLES = r"""
@@ -60,7 +64,8 @@ import json
 
 from ansible.module_utils.basic import AnsibleModule
 
-REPORTED = ("file", "before", "after", "verified", "exit_status")
+# "before" is None where the file held no rate; "default" is the rate Veltrane then uses.
+REPORTED = ("file", "before", "default", "after", "verified", "exit_status")
 
 
 def run_vat_rate(module):
@@ -81,14 +86,8 @@ def run_vat_rate(module):
 
 
 def diff_of(report):
-    """The rate before and after, as Ansible's diff display wants it."""
-    header = report.get("file") or ""
-    return {
-        "before": "VATRate=%s\n" % report.get("before"),
-        "after": "VATRate=%s\n" % report.get("after"),
-        "before_header": header,
-        "after_header": header,
-    }
+    """The file's lines that change, as vat-rate gives them in the form of diff -u."""
+    return {"prepared": report.get("diff") or ""}
 
 
 def main():
