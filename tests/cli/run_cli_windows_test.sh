@@ -46,10 +46,21 @@ printf '[Veltrane]\r\nName=Shop\r\nVATRate=20\r\n' | cmp -s - "$folder/VELTRANE.
 run 0 set 20 "$(windows_path "$folder")" --json
 [[ "$(json_field changed)" == "false" ]] || fail "set again changed: $(cat "$work/out")"
 run 1 set ' 21 ' "$(windows_path "$folder")"
+run 1 set ' 21 ' "$(windows_path "$folder")" # no blanks pile up after the '='
 run 2 set 20 "$(windows_path "$work/empty")"
+# --check gives the write's own exit status and message: a character the ANSI code page
+# lacks, a read-only file.
+run 3 set --check $'\xce\xb1' "$(windows_path "$folder")"
+cp "$work/err" "$work/check.err"
+run 3 set $'\xce\xb1' "$(windows_path "$folder")"
+cmp -s "$work/check.err" "$work/err" || fail "--check said $(cat "$work/check.err"), set $(cat "$work/err")"
+grep -qF "has no character '"$'\xce\xb1'"' (U+03B1)" "$work/err" || fail "the refusal: $(cat "$work/err")"
 chmod 444 "$folder/VELTRANE.VLT"
 run 3 set --check 22 "$(windows_path "$folder")"
+cp "$work/err" "$work/check.err"
 run 3 set 22 "$(windows_path "$folder")"
+cmp -s "$work/check.err" "$work/err" || fail "--check said $(cat "$work/check.err"), set $(cat "$work/err")"
+grep -qF "veltrane.vlt: the file is read-only." "$work/err" || fail "read-only: $(cat "$work/err")"
 printf '[Veltrane]\r\nName=Shop\r\nVATRate= 21 \r\n' | cmp -s - "$folder/VELTRANE.VLT" ||
     fail "the read-only file changed"
 run 64 set $'2\n2' "$(windows_path "$folder")"

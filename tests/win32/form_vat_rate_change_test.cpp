@@ -63,6 +63,39 @@ TEST_F(Win32Window, LoadsTheFoundFileAndUpdatesIt) {
     EXPECT_EQ(Text(IDC_EditRate), "21,5 \xE2\x82\xAC");
 }
 
+// A UTF-16LE file may hold a code unit that pairs with nothing: the box holds it as it is,
+// and an unedited update puts it back unit for unit instead of a U+FFFD.
+TEST_F(Win32Window, UneditedUpdateKeepsALoneSurrogateOfAUtf16LeFile) {
+    using namespace std::string_literals;
+    const std::string file = dir_.File("veltrane.vlt");
+    const std::string before = "\xFF\xFE[\0V\0e\0l\0t\0r\0a\0n\0e\0]\0\r\0\n\0"
+                               "V\0A\0T\0R\0a\0t\0e\0=\0"
+                               "2\0\x00\xD8"
+                               "1\0\r\0\n\0"s;
+    WriteFile(file, before);
+    Create();
+    std::wstring shown(8, L'\0');
+    shown.resize(static_cast<std::size_t>(GetWindowTextW(Control(IDC_EditRate), shown.data(), 8)));
+    EXPECT_EQ(shown, std::wstring(L"2\xD800" L"1"));
+    Click(IDC_ButtonUpdate);
+    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(ReadFile(file), before);
+}
+
+// A writer killed midway leaves its temporary file; the next Update takes it away, even
+// one that changes no byte.
+TEST_F(Win32Window, UnchangedUpdateRemovesWhatAKilledWriterLeft) {
+    const std::string file = dir_.File("veltrane.vlt");
+    WriteFile(file, kRate17_5);
+    WriteFile(dir_.File(".veltrane.vlt.k1ll3dab.vrutmp"), "[Velt");
+    Create();
+    Click(IDC_ButtonUpdate);
+    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_EQ(ReadFile(file), kRate17_5);
+    EXPECT_EQ(test_support::ListDirectory(dir_.Path()), std::vector<std::string>{"veltrane.vlt"});
+}
+
 TEST_F(Win32Window, ReportsNoFileAndDisablesUpdate) {
     Create();
     EXPECT_EQ(Text(IDC_LabelMessage),
