@@ -43,7 +43,8 @@ int Report(const command_line::Command& command, const rate_command::Outcome& ou
                                                                  settings_texts::kDefaultRate))) +
                                 '\n');
     if (!outcome.message.empty())
-        console_text::Write(Stream::Error, terminal_text::ForStream(stderr, outcome.message) + '\n');
+        console_text::Write(Stream::Error,
+                            terminal_text::ForStream(stderr, outcome.message) + '\n');
     return outcome.exitStatus;
 }
 

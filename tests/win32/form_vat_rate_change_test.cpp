@@ -76,7 +76,8 @@ TEST_F(Win32Window, UneditedUpdateKeepsALoneSurrogateOfAUtf16LeFile) {
     Create();
     std::wstring shown(8, L'\0');
     shown.resize(static_cast<std::size_t>(GetWindowTextW(Control(IDC_EditRate), shown.data(), 8)));
-    EXPECT_EQ(shown, std::wstring(L"2\xD800" L"1"));
+    EXPECT_EQ(shown, std::wstring(L"2\xD800"
+                                  L"1"));
     Click(IDC_ButtonUpdate);
     EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
     EXPECT_TRUE(errors_.empty());
