@@ -184,7 +184,7 @@ test_planted_link() {
         "planted link named"
     $as_user ln -s "$private" "$d/folder"
     run 0 get "$d/folder" --json
-    expect_json "planted folder link" "file=$d/folder" before=17.5
+    expect_json "planted folder link" "file=$d/folder" before=null default=17.5
     rm "$d/folder"
     chown -h root:root "$d/veltrane.vlt"
     run 0 set 20 "$d"
