@@ -1,5 +1,6 @@
 // The Win32 window in this process: what its handlers show, that a failed write reaches
-// the error handler instead of the system's frames, and what Escape and closing do.
+// the error handler instead of the system's frames, what Escape and closing do, and what
+// screen readers are told when the status changes.
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 #include "ui/win32/form_vat_rate_change.h"
@@ -161,6 +162,79 @@ TEST_F(Win32Window, ShowingPutsTheFocusInTheRateBoxWithTheRateSelected) {
     EXPECT_EQ(end, 4u);
     EXPECT_EQ(SendMessageW(form_->Handle(), DM_GETDEFID, 0, 0),
               MAKELRESULT(IDC_ButtonUpdate, DC_HASDEFID));
+}
+
+// The live-region events of this thread's windows, each with the status text and the
+// focus at the moment it was raised. Screen readers listen from another process; Wine
+// hands such events only to listeners in the process that raises them, so the test listens
+// here, as the out-of-context listener a screen reader is.
+class LiveRegionEvents {
+public:
+    struct Event {
+        HWND window;
+        std::string text;
+        HWND focus;
+    };
+
+    LiveRegionEvents() {
+        current_ = this;
+        hook_ = SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED,
+                                nullptr, Record, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~LiveRegionEvents() {
+        UnhookWinEvent(hook_);
+        current_ = nullptr;
+    }
+    LiveRegionEvents(const LiveRegionEvents&) = delete;
+    LiveRegionEvents& operator=(const LiveRegionEvents&) = delete;
+
+    // The events so far, after those waiting in the queue (where Windows delivers them).
+    const std::vector<Event>& Seen() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        return events_;
+    }
+
+private:
+    static void CALLBACK Record(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                                DWORD) {
+        if (!current_ || object != OBJID_CLIENT || child != CHILDID_SELF)
+            return;
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        current_->events_.push_back({window, text_utf16::ToUtf8(text), GetFocus()});
+    }
+
+    static inline LiveRegionEvents* current_ = nullptr;
+    HWINEVENTHOOK hook_ = nullptr;
+    std::vector<Event> events_;
+};
+
+// Shown, the window speaks what it found; each later status is spoken as it is set, with
+// the focus left in the rate box. Nothing is spoken while the window is still hidden.
+// Events come through the queue, as to a screen reader: each step's are taken before the
+// next step changes the text again.
+TEST_F(Win32Window, ScreenReadersHearEachNewStatusWithTheFocusKept) {
+    const std::string file = dir_.File("veltrane.vlt");
+    WriteFile(file, kRate17_5);
+    LiveRegionEvents events;
+    Create();
+    EXPECT_TRUE(events.Seen().empty());
+    form_->Show(SW_SHOWNORMAL);
+    ASSERT_EQ(events.Seen().size(), 1u);
+    TypeRate("19");
+    Click(IDC_ButtonUpdate);
+    const std::vector<LiveRegionEvents::Event>& seen = events.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    const std::string texts[] = {Found(file), "VAT Rate updated successfully."};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(seen[i].window, Control(IDC_LabelMessage));
+        EXPECT_EQ(seen[i].text, texts[i]);
+        EXPECT_EQ(seen[i].focus, Control(IDC_EditRate));
+    }
 }
 
 } // namespace

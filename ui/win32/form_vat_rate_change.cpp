@@ -44,6 +44,9 @@ void TFormVATRateChange::Show(int showCommand) {
     RunHandler([this] { FormShow(); });
     ShowWindow(handle_, showCommand);
     UpdateWindow(handle_);
+    // A screen reader reads the rate box, which has the focus; whether a settings file was
+    // found it learns from the status text, after that.
+    ScreenReaderNotes::AnnounceChange(Control(IDC_LabelMessage));
 }
 
 INT_PTR CALLBACK TFormVATRateChange::DialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -92,6 +95,10 @@ INT_PTR TFormVATRateChange::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
         if (wParam)
             PostQuitMessage(0);
         return TRUE;
+    case WM_GETOBJECT:
+        // An accessibility client asks for the window's objects; the system answers.
+        notes_.WriteOnce();
+        return FALSE;
     case WM_DPICHANGED:
         DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return TRUE;
@@ -141,6 +148,8 @@ void TFormVATRateChange::InitDialog(HWND dialog) {
     SendMessageW(dialog, DM_SETDEFID, IDC_ButtonUpdate, 0);
     // The rate box takes any length of text.
     SendMessageW(Control(IDC_EditRate), EM_SETLIMITTEXT, 0, 0);
+    notes_.Watch(Control(IDC_EditRate), Control(IDC_Label3), Control(IDC_Label4),
+                 Control(IDC_LabelMessage));
 }
 
 void TFormVATRateChange::DpiChanged(UINT dpi, const RECT& suggested) {
@@ -167,8 +176,14 @@ void TFormVATRateChange::ButtonPickFileClick() {
     settings_session::PickSettingsFile(*this, SettingsFile);
 }
 
+// Spoken as it changes, while the focus stays where it is (in the rate box after Update).
+// Before the window is shown, screen readers have nothing to hear yet: Show() speaks the
+// status it holds then.
 void TFormVATRateChange::SetStatusText(const std::string& text) {
-    SetWindowTextW(Control(IDC_LabelMessage), text_utf16::ToUtf16(text).c_str());
+    const HWND status = Control(IDC_LabelMessage);
+    SetWindowTextW(status, text_utf16::ToUtf16(text).c_str());
+    if (IsWindowVisible(handle_))
+        ScreenReaderNotes::AnnounceChange(status);
 }
 
 void TFormVATRateChange::SetUpdateEnabled(bool enabled) {

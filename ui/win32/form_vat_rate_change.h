@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settings_view.h"
+#include "ui/win32/screen_reader_notes.h"
 #include "ui/win32/settings_file_dialog.h"
 #include "ui/win32/window_fonts.h"
 
@@ -63,6 +64,7 @@ private:
     const ErrorHandler errorHandler_;
     HWND handle_ = nullptr;
     WindowFonts fonts_;
+    ScreenReaderNotes notes_;
     SettingsFileDialog OpenDialog;
     std::string SettingsFile;
 };

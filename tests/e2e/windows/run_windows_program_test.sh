@@ -146,6 +146,12 @@ test_read_only_file_shows_error_box_and_stays() {
     expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
     # OK is the box's only button; Enter presses it. The program goes on, with the focus
     # back in the rate box: Enter there tries again, with the same result.
+    # A screen reader reads the box's text, and OK as its focused default button.
+    local read
+    read="$(read_accessible vat-rate-updater)"
+    expect_text "$(object_name "$read" 65535)" "Unable to write to $(windows_path "$folder/veltrane.vlt")."
+    expect_line "$read" "button 1 default=1"
+    expect_line "$read" "focus=1 default-id=1 tab=1"
     keys_to "$box" Return
     x11_wait_window_gone "$error_box" 10
     kill -0 "$app_pid"
@@ -216,7 +222,8 @@ set_dpi() {
 }
 
 # At 96 DPI the client area has the layout's size; at 192 DPI twice that, and the window,
-# which no longer fits at its stored place, is moved to stay whole on the screen.
+# which no longer fits at its stored place, is moved to stay whole on the screen; at 288 DPI,
+# too large for the screen, it keeps its title bar on it.
 test_window_size_follows_the_dpi() {
     local folder width height left top
     folder="$(new_folder dpi)"
@@ -236,6 +243,17 @@ test_window_size_follows_the_dpi() {
     [[ "$width x $height" == "868 x 500" ]] || { echo "at 192 DPI: $width x $height" >&2; return 1; }
     if ((left < 0 || top < 0 || left + width > 1280 || top + height > 800)); then
         echo "at 192 DPI the window is at $left,$top, off the 1280 x 800 screen" >&2
+        return 1
+    fi
+    close_and_expect_exit_0 "$window"
+    # At 288 DPI (a display scale of 3) the window is larger than the screen: it opens at
+    # the screen's top-left corner, so that its title bar is there to move it by. Its client
+    # area lies a frame's width and a title bar's height (about 20 pixels a scale) further in.
+    set_dpi 288
+    start_program "$folder"
+    read -r width height left top < <(client_geometry "$window")
+    if ((left < 0 || left > 12 || top < 40 || top > 80)); then
+        echo "at 288 DPI the client area is at $left,$top: the title bar is not at the top-left" >&2
         return 1
     fi
     close_and_expect_exit_0 "$window"
@@ -268,7 +286,7 @@ test_show_command_is_honoured() {
     done
 }
 
-# Every control's text, to the byte, in tab order, with the found and the not-found report
+# Every control's text, to the byte, in the order of the layout, with the found and the not-found report
 # (a line feed shown as \n) and Update enabled only with a settings file.
 test_controls_hold_their_texts() {
     local folder seen
@@ -281,22 +299,82 @@ control 1002 enabled=1 This program is used to update the VAT rate for your Velt
 control 1003 enabled=1 NOTE: This program must be run on each machine that uses Veltrane. Please ensure that Veltrane is not running before pressing the Update button.
 control 1004 enabled=1 Change VAT Rate"
     local tail="control 1011 enabled=1 Pick File
-control 1005 enabled=1 New Rate
-control 1006 enabled=1 %
 control 1009 enabled=1 Status"
     seen="$(probe_window "$folder" 1 | sed '1d;$d')"
     expect_text "$seen" "$head
+control 1005 enabled=1 New Rate
 control 1007 enabled=1 7,5 %
+control 1006 enabled=1 %
 control 1008 enabled=1 Update
 $tail
 control 1010 enabled=1 Found Veltrane settings file '$path\\veltrane.ini'\\nReady to update."
     rm "$folder/veltrane.ini"
     seen="$(probe_window "$folder" 1 | sed '1d;$d')"
     expect_text "$seen" "$head
+control 1005 enabled=1 New Rate
 control 1007 enabled=1 
+control 1006 enabled=1 %
 control 1008 enabled=0 Update
 $tail
 control 1010 enabled=1 No Veltrane ini/vlt found at '$path\\'\\nPlease run this application from the directory that contains your Veltrane.ini/Veltrane.vlt, or use the Pick File button above."
+}
+
+# What the system's accessibility library (oleacc) tells a screen reader of the open window
+# with CAPTION, as the probe prints it.
+read_accessible() {
+    "$wine_loader" "$window_probe" --accessible "$1" 2>/dev/null | tr -d '\r'
+}
+
+# The name oleacc gives the object of control ID, from the probe's READ.
+object_name() {
+    sed -n "s/^object $2 role=[^ ]* state=[^ ]* name=\(.*\) description=.*/\1/p" <<<"$1"
+}
+
+expect_line() {
+    if ! grep -qxF -- "$2" <<<"$1"; then
+        echo "no line: $2" >&2
+        echo "in:" >&2
+        echo "$1" >&2
+        return 1
+    fi
+}
+
+# The names a screen reader says, read through oleacc from the running window: the rate box
+# is named by its label "New Rate" (not by the note before it) and has the focus, Update is
+# the default button, and the tab order is the rate box, Update (while enabled), Pick File.
+# Wine's oleacc knows no button or label roles, no default state and no description: those
+# come from Windows' own, so the button's default style stands for the state here.
+test_screen_readers_read_the_window_names() {
+    local folder read
+    folder="$(new_folder names)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    start_program "$folder"
+    read="$(read_accessible "VAT Rate Updater")"
+    expect_text "$(sed -n 's/^object \([0-9]*\) .* name=\(.*\) description=.*/\1 \2/p' <<<"$read" |
+        grep -v '^1010 ')" "1001 Information
+1002 This program is used to update the VAT rate for your Veltrane Software System.
+1003 NOTE: This program must be run on each machine that uses Veltrane. Please ensure that Veltrane is not running before pressing the Update button.
+1004 Change VAT Rate
+1005 New Rate
+1007 New Rate
+1006 %
+1008 Update
+1011 Pick File
+1009 Status"
+    # On Windows the description is "%"; Wine's oleacc keeps none.
+    grep -qxE 'object 1007 role=editable-text state=focused,focusable name=New Rate description=%?' \
+        <<<"$read" || { echo "the rate box reads: $(grep '^object 1007 ' <<<"$read")" >&2; return 1; }
+    expect_line "$read" "button 1008 default=1"
+    expect_line "$read" "button 1011 default=0"
+    expect_line "$read" "focus=1007 default-id=1008 tab=1007,1008,1011"
+    close_and_expect_exit_0 "$window"
+    rm "$folder/veltrane.vlt"
+    start_program "$folder"
+    read="$(read_accessible "VAT Rate Updater")"
+    grep -qxE 'object 1008 role=[a-z-]+ state=unavailable name=Update description=' <<<"$read" ||
+        { echo "Update reads: $(grep '^object 1008 ' <<<"$read")" >&2; return 1; }
+    expect_line "$read" "focus=1007 default-id=1008 tab=1007,1011"
+    close_and_expect_exit_0 "$window"
 }
 
 expect_text() {
@@ -313,4 +391,4 @@ run_e2e_tests test_found_file_is_updated_keeping_every_other_byte \
     test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
     test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file \
     test_window_size_follows_the_dpi test_show_command_is_honoured \
-    test_controls_hold_their_texts
+    test_controls_hold_their_texts test_screen_readers_read_the_window_names

@@ -1,16 +1,27 @@
 // Starts a program as a launcher does, with a show command in its start-up information,
 // and reports from the Windows side how its main window came up (which holds whether or
 // not a window manager runs on the X server) and what its controls hold; then closes the
-// window and reports the exit code.
+// window and reports the exit code. It also reads a window as a screen reader does, through
+// the system's accessibility library (oleacc), and listens to the events screen readers
+// speak from.
 //
 // Usage: window-probe SHOW-COMMAND PROGRAM WINDOW-CAPTION
 //        window-probe --read WINDOW-CAPTION   (a window already open: its controls only)
+//        window-probe --accessible WINDOW-CAPTION
+//        window-probe --events WINDOW-CAPTION SECONDS
 // Prints, one per line:
 //   zoomed=0|1 iconic=0|1 visible=0|1 resizable=0|1 maximizebox=0|1
 //   control ID enabled=0|1 TEXT        (for each control, a line feed in TEXT as "\n")
 //   exit=N
+// With --accessible, for each control in the order of the layout, then the window's state:
+//   object ID role=ROLE state=STATES name=NAME description=DESCRIPTION
+//   button ID default=0|1              (for each push button: its default style)
+//   focus=ID default-id=ID tab=ID,ID,...   (the tab order from the focus)
+// With --events, "listening", then for each event until SECONDS have passed:
+//   event live-region|alert|dialog-start id=ID focus=ID name=NAME
 #include <cstdio>
 #include <cwchar>
+#include <oleacc.h>
 #include <string>
 #include <windows.h>
 
@@ -69,6 +80,201 @@ void PrintWindow(HWND window) {
     EnumChildWindows(window, PrintControl, 0);
 }
 
+// The accessible object of a control as a screen reader gets it: the control's own, or the
+// one the system makes for its class.
+IAccessible* AccessibleOf(HWND control) {
+    IAccessible* object = nullptr;
+    // The id written out: MinGW's import library gives IID_IAccessible wrongly.
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))))
+        return nullptr;
+    return object;
+}
+
+std::string Text(BSTR text) {
+    const std::string bytes = text ? Utf8(text) : std::string();
+    SysFreeString(text);
+    return bytes;
+}
+
+struct Seen {
+    long role = 0;
+    long state = 0;
+    std::string name;
+    std::string description;
+};
+
+Seen SeenBy(IAccessible* object, LONG child) {
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = child;
+    Seen seen;
+    VARIANT role{};
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4)
+        seen.role = role.lVal;
+    VARIANT state{};
+    if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4)
+        seen.state = state.lVal;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK)
+        seen.name = Text(text);
+    text = nullptr;
+    if (object->get_accDescription(self, &text) == S_OK)
+        seen.description = Text(text);
+    return seen;
+}
+
+// Roles and states by their names in the accessibility library's own words.
+std::string RoleName(long role) {
+    switch (role) {
+    case ROLE_SYSTEM_CLIENT:
+        return "client";
+    case ROLE_SYSTEM_DIALOG:
+        return "dialog";
+    case ROLE_SYSTEM_ALERT:
+        return "alert";
+    case ROLE_SYSTEM_GROUPING:
+        return "grouping";
+    case ROLE_SYSTEM_STATICTEXT:
+        return "text";
+    case ROLE_SYSTEM_TEXT:
+        return "editable-text";
+    case ROLE_SYSTEM_PUSHBUTTON:
+        return "push-button";
+    default:
+        return std::to_string(role);
+    }
+}
+
+std::string StateNames(long state) {
+    std::string names;
+    const std::pair<long, const char*> known[] = {
+        {STATE_SYSTEM_UNAVAILABLE, "unavailable"}, {STATE_SYSTEM_FOCUSED, "focused"},
+        {STATE_SYSTEM_DEFAULT, "default"},         {STATE_SYSTEM_READONLY, "read-only"},
+        {STATE_SYSTEM_FOCUSABLE, "focusable"},     {STATE_SYSTEM_INVISIBLE, "invisible"}};
+    for (const auto& [bit, name] : known) {
+        if (!(state & bit))
+            continue;
+        if (!names.empty())
+            names += ',';
+        names += name;
+    }
+    return names.empty() ? "none" : names;
+}
+
+BOOL CALLBACK PrintAccessible(HWND control, LPARAM) {
+    IAccessible* object = AccessibleOf(control);
+    if (!object) {
+        std::printf("object %d none\n", GetDlgCtrlID(control));
+        return TRUE;
+    }
+    const Seen seen = SeenBy(object, CHILDID_SELF);
+    object->Release();
+    std::printf("object %d role=%s state=%s name=%s description=%s\n", GetDlgCtrlID(control),
+                RoleName(seen.role).c_str(), StateNames(seen.state).c_str(), seen.name.c_str(),
+                seen.description.c_str());
+    return TRUE;
+}
+
+BOOL CALLBACK PrintButton(HWND control, LPARAM) {
+    wchar_t className[16] = L"";
+    GetClassNameW(control, className, 16);
+    const auto type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (_wcsicmp(className, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+        std::printf("button %d default=%d\n", GetDlgCtrlID(control), type == BS_DEFPUSHBUTTON);
+    return TRUE;
+}
+
+HWND FocusIn(HWND window) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+    return thread.hwndFocus;
+}
+
+int ReadAccessible(const wchar_t* caption) {
+    const HWND window = WaitForWindow(caption);
+    if (!window)
+        return 4;
+    EnumChildWindows(window, PrintAccessible, 0);
+    EnumChildWindows(window, PrintButton, 0);
+    const HWND focus = FocusIn(window);
+    std::string tab;
+    HWND next = focus;
+    do {
+        if (!tab.empty())
+            tab += ',';
+        tab += std::to_string(GetDlgCtrlID(next));
+        next = GetNextDlgTabItem(window, next, FALSE);
+    } while (next && next != focus && tab.size() < 200);
+    std::printf("focus=%d default-id=%d tab=%s\n", GetDlgCtrlID(focus),
+                LOWORD(SendMessageW(window, DM_GETDEFID, 0, 0)), tab.c_str());
+    return 0;
+}
+
+// Of the error box: the text it shows, its one static text with the id the system gives it.
+std::string BoxText(HWND box) {
+    const HWND text = GetDlgItem(box, 0xFFFF);
+    IAccessible* object = text ? AccessibleOf(text) : nullptr;
+    if (!object)
+        return "";
+    const Seen seen = SeenBy(object, CHILDID_SELF);
+    object->Release();
+    return seen.name;
+}
+
+void CALLBACK PrintEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId,
+                         DWORD, DWORD) {
+    const char* what = event == EVENT_OBJECT_LIVEREGIONCHANGED ? "live-region"
+                       : event == EVENT_SYSTEM_ALERT           ? "alert"
+                                                               : "dialog-start";
+    std::string name;
+    if (event == EVENT_SYSTEM_DIALOGSTART) {
+        name = BoxText(window);
+    } else {
+        IAccessible* object = nullptr;
+        VARIANT child{};
+        if (SUCCEEDED(AccessibleObjectFromEvent(window, static_cast<DWORD>(objectId),
+                                                static_cast<DWORD>(childId), &object, &child))) {
+            name = SeenBy(object, child.vt == VT_I4 ? child.lVal : CHILDID_SELF).name;
+            object->Release();
+        }
+    }
+    std::printf("event %s id=%d focus=%d name=%s\n", what, GetDlgCtrlID(window),
+                GetDlgCtrlID(FocusIn(window)), name.c_str());
+    std::fflush(stdout);
+}
+
+// Events of the window's process, delivered to this thread's message loop.
+int ListenToEvents(const wchar_t* caption, int seconds) {
+    const HWND window = WaitForWindow(caption);
+    if (!window)
+        return 4;
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const DWORD flags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
+    const HWINEVENTHOOK hooks[] = {
+        SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, PrintEvent, process, 0,
+                        flags),
+        SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGSTART, nullptr, PrintEvent,
+                        process, 0, flags),
+        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                        PrintEvent, process, 0, flags)};
+    std::printf("listening\n");
+    std::fflush(stdout);
+    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+    while (GetTickCount() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    for (const HWINEVENTHOOK hook : hooks)
+        UnhookWinEvent(hook);
+    return 0;
+}
+
 } // namespace
 
 int ReadOpenWindow(const wchar_t* caption) {
@@ -82,6 +288,14 @@ int ReadOpenWindow(const wchar_t* caption) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"--read") == 0)
         return ReadOpenWindow(argv[2]);
+    if (argc == 3 && std::wcscmp(argv[1], L"--accessible") == 0) {
+        CoInitialize(nullptr);
+        return ReadAccessible(argv[2]);
+    }
+    if (argc == 4 && std::wcscmp(argv[1], L"--events") == 0) {
+        CoInitialize(nullptr);
+        return ListenToEvents(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    }
     if (argc != 4)
         return 2;
     PROCESS_INFORMATION process{};
