@@ -22,8 +22,9 @@ options:
       - >-
         Quote it where it is written (C(rate: "17.50"), C(new_rate: "17.50")). A rate that
         YAML, an INI inventory or JSON extra vars read as a number is refused, since reading
-        it so has already changed it (17.50 became 17.5); the refusal follows
-        C({{ variable }}) references back to where the value was written.
+        it so has already changed it (17.50 became 17.5); the refusal follows what a template
+        only passes on (C({{ variable }}), C({{ variable | string }}), C(| trim),
+        C(| default(...))) back to where the value was written.
       - C(-e new_rate=17.50) on the command line (key=value form) is text.
     type: raw
     required: true
