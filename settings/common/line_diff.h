@@ -1,7 +1,6 @@
 #pragma once
 
-#include "settings/common/byte_change.h"
-
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
