@@ -25,6 +25,8 @@ if [[ -z "$companion" ]]; then
     exit 1
 fi
 cp "$companion" "$stage/vat-rate.exe"
+# The batch files that run it on a fleet (startup scripts), which expect it beside them.
+cp deploy/windows/set-vat-rate.cmd deploy/windows/check-vat-rate.cmd "$stage/"
 # With Windows line ends and a .txt name, so that any Windows editor opens them at once.
 sed 's/$/\r/' README.md >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"

@@ -13,7 +13,7 @@ set "CURRENT_FILE=%TEMP%\vat-rate-current.txt"
 if errorlevel 1 exit /b %ERRORLEVEL%
 set "CURRENT="
 set /p CURRENT=<"%CURRENT_FILE%"
+type "%CURRENT_FILE%"
 del "%CURRENT_FILE%"
-echo %CURRENT%
 if "%CURRENT%"=="%RATE%" exit /b 0
 exit /b 1
