@@ -4,6 +4,7 @@
 # connection, and the collection is built by scripts/package-collection.sh and installed
 # from its tarball as an administrator installs it. The caller sets $work (a scratch folder
 # it owns) and $repo (the source tree) first.
+# shellcheck disable=SC2154,SC2034 # $work and $repo are the caller's; so are the results
 
 # fleet_setup VAT-RATE: the program, the installed collection and an empty inventory.
 fleet_setup() {
