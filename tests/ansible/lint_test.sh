@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The collection veltrane.vat_rate as scripts/package-collection.sh builds it, checked by
-# ansible-lint on its default profile, and its documentation read by ansible-doc, both as
-# they run where the collection is installed. Fails on any finding.
+# ansible-lint on its default profile (which loads the module to check the role's use of
+# it), and its documentation read by ansible-doc, both as they run where the collection is
+# installed. Fails on any finding or warning.
 # Usage: lint_test.sh
 set -euo pipefail
 for tool in ansible-lint ansible-doc; do
@@ -17,12 +18,15 @@ trap '[[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"' EXIT
 "$repo/scripts/package-collection.sh" "$work" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log"; exit 1; }
 collection="$work/ansible_collections/veltrane/vat_rate"
-export HOME="$work/home" ANSIBLE_COLLECTIONS_PATH="$work" NO_COLOR=1
+# ansible-lint finds modules in the parent of the one folder this names.
+export HOME="$work/home" ANSIBLE_COLLECTIONS_PATH="$work/ansible_collections" NO_COLOR=1
 
 status=0
 (cd "$collection" && ansible-lint --nocolor) >"$work/lint.log" 2>&1 || status=$?
 cat "$work/lint.log"
 [[ $status -eq 0 ]] || { echo "FAIL: ansible-lint exit status $status"; exit 1; }
+# A module it could not load would go unchecked with only a warning.
+if grep -q WARNING "$work/lint.log"; then echo "FAIL: ansible-lint warned"; exit 1; fi
 
 # The documentation an administrator reads on the controller.
 ansible-doc veltrane.vat_rate.vat_rate >"$work/module.txt"
