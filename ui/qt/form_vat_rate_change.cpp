@@ -5,6 +5,7 @@
 #include "settings/settings_texts.h"
 #include "ui/qt/handler_errors.h"
 #include "ui/qt/settings_file_dialog.h"
+#include "ui/qt/status_label.h"
 #include "ui/qt/text_bytes.h"
 #include "ui/qt/window_font.h"
 #include "ui/qt/window_placement.h"
@@ -86,7 +87,7 @@ void TFormVATRateChange::ButtonPickFileClick() {
 }
 
 void TFormVATRateChange::SetStatusText(const std::string& text) {
-    LabelMessage->setText(text_bytes::ToText(text));
+    LabelMessage->ShowStatus(text_bytes::ToText(text));
 }
 
 void TFormVATRateChange::SetUpdateEnabled(bool enabled) {
@@ -121,6 +122,9 @@ void TFormVATRateChange::SetUpWindow() {
     FitHeightToText(Label1);
     FitToText(Label3);
     FitToText(Label4);
+    // A screen reader names the rate box after its label (its buddy in the layout) and
+    // reads the unit after it.
+    EditRate->setAccessibleDescription(Label4->text());
     EditRate->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TFormVATRateChange::ShowDefaultButton);
 }
