@@ -292,9 +292,52 @@ test_window_opens_on_the_screen() {
     close_and_expect_exit_0 "$window"
 }
 
+# Prints the position on the screen of the window manager's frame around window ID: X Y.
+frame_position() {
+    local parent
+    parent="$(xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+    xwininfo -id "$parent" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        END {print x, y}'
+}
+
+# At 300 % the window is larger than an 800 by 600 or a 1024 by 768 screen. Under a window
+# manager (twm, which honours the placement hints as most do) its frame's top-left corner,
+# and so the title bar by which it is moved, lies on the screen.
+test_title_bar_stays_on_the_screen() {
+    local folder size x y
+    folder="$(new_folder title-bar)"
+    for size in 800x600 1024x768; do
+        x11_start_xvfb "$size"
+        twm -display "$DISPLAY" >/dev/null 2>&1 &
+        wm_pid=$!
+        trap 'end_program; kill "$wm_pid" 2>/dev/null || true; x11_stop_xvfb' EXIT
+        # twm makes its own windows once it manages the screen.
+        local tries=0
+        until [[ "$(xwininfo -root -children | grep -c '^ *0x')" -gt 0 ]]; do
+            ((++tries < 100)) || return 1
+            sleep 0.1
+        done
+        # The window manager frames a window before it shows it.
+        QT_SCALE_FACTOR=3 start_program "$folder"
+        if xwininfo -tree -id "$window" | grep -q 'Parent window id: .*(the root window)'; then
+            echo "$size: the window manager did not frame the window" >&2
+            return 1
+        fi
+        read -r x y < <(frame_position "$window")
+        if ((x < 0 || y < 0)); then
+            echo "$size at 300 %: the frame's corner at $x,$y" >&2
+            return 1
+        fi
+        close_and_expect_exit_0 "$window"
+        kill "$wm_pid"
+        x11_stop_xvfb
+    done
+}
+
 x11_start_xvfb
 run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_nothing \
     test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program \
     test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0 \
     test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
-    test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen
+    test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen \
+    test_title_bar_stays_on_the_screen

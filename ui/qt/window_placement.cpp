@@ -33,7 +33,16 @@ void KeepOnScreen(QWidget& window) {
         screen = window.screen();
     if (!screen)
         return;
-    window.move(PlaceWithin(frame, screen->availableGeometry()));
+    const QPoint placed = PlaceWithin(frame, screen->availableGeometry());
+    if (placed == window.pos())
+        return;
+    window.move(placed);
+    // The window exists by now, and a window that exists moved through the widget is placed
+    // by its inside: the window manager then puts the title bar above it, off the screen
+    // where the window is moved to the screen's top edge. Placed by its frame's corner, as
+    // before it existed, the title bar stays on the screen.
+    if (QWindow* handle = window.windowHandle())
+        handle->setFramePosition(placed);
 }
 
 } // namespace window_placement

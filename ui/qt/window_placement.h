@@ -16,7 +16,9 @@ namespace window_placement {
 QPoint PlaceWithin(const QRect& frame, const QRect& available);
 
 // Moves `window` so that it and its frame, as far as the window system has told it, lie on
-// the available area (without task bars and docks) of the screen at its position.
+// the available area (without task bars and docks) of the screen at its position. Where the
+// window is larger than that area, its frame's top-left corner, and so its title bar, is
+// kept at the area's corner.
 void KeepOnScreen(QWidget& window);
 
 } // namespace window_placement
