@@ -3,6 +3,7 @@
 // every path.
 #include "app/qt/application.h"
 #include "app/qt/display_check.h"
+#include "app/qt/session_bus.h"
 #include "app/qt/shutdown_signals.h"
 #include "settings/exception.h"
 #include "ui/qt/form_vat_rate_change.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 0;
     }
+    session_bus::StartNone();
     TApplication application(argc, argv);
     display.Release();
     shutdown.Watch();

@@ -292,6 +292,34 @@ test_window_opens_on_the_screen() {
     close_and_expect_exit_0 "$window"
 }
 
+# The program writes no file of its own and leaves no process behind, also where started as
+# a launcher may start it: no session bus (where dbus-launch could start one), no runtime
+# folder, HOME fresh or unset. Qt's file dialog would keep its state under HOME, so Pick
+# File is opened and cancelled. A process namespace of its own shows what the program left.
+test_leaves_no_file_and_no_process() {
+    local folder home left config_before
+    folder="$(new_folder traces)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    home="$work/home"
+    mkdir "$home"
+    config_before="$(ls -d /.config/QtProject.conf 2>/dev/null || true)"
+    for environment in "HOME=$home" "PATH=/usr/bin:/bin"; do
+        left="$(unshare --pid --fork --mount-proc bash "$(dirname "$0")/run_in_own_namespace.sh" \
+            "$close_window" "$folder" PATH=/usr/bin:/bin "$environment")"
+        if [[ -n "$left" ]]; then
+            echo "with $environment, left running:" >&2
+            echo "$left" >&2
+            return 1
+        fi
+    done
+    expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+    expect_entries "$home" ""
+    if [[ "$(ls -d /.config/QtProject.conf 2>/dev/null || true)" != "$config_before" ]]; then
+        echo "/.config/QtProject.conf was made" >&2
+        return 1
+    fi
+}
+
 # Prints the position on the screen of the window manager's frame around window ID: X Y.
 frame_position() {
     local parent
@@ -340,4 +368,4 @@ run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_noth
     test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0 \
     test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
     test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen \
-    test_title_bar_stays_on_the_screen
+    test_title_bar_stays_on_the_screen test_leaves_no_file_and_no_process

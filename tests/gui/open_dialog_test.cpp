@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
 
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void cancelledRunChangesNothing();
     void typedNameWithoutPeriod_data();
     void typedNameWithoutPeriod();
+    void columnsReadWhole();
 
 private:
     QString Touch(const QString& name) const;
@@ -199,6 +204,40 @@ void OpenDialogTest::typedNameWithoutPeriod() {
     refused.start(1000);
     QVERIFY(dialog_->Execute());
     QCOMPARE(dialog_->FileName(), folder_->filePath(chosen));
+}
+
+// A file changed late on a day of a month with a long name, and a folder: the size, the
+// type and the date each fit their column, and all columns fit the list without scrolling.
+void OpenDialogTest::columnsReadWhole() {
+    QFile file(Touch(QStringLiteral("veltrane.vlt")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.write("[Veltrane]\r\nVATRate=17.5\r\n");
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 9, 28), QTime(23, 59, 59)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QDir(folder_->path()).mkdir(QStringLiteral("older settings"));
+
+    const std::unique_ptr<QFileDialog> dialog = dialog_->CreateDialog();
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setDirectory(folder_->path());
+    dialog->show();
+    QTRY_COMPARE(ListedNames(*dialog).size(), 2);
+
+    // The list in its detailed view; what its texts need is public in the base class.
+    const QAbstractItemView* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view->isVisible());
+    const QHeaderView* header = static_cast<const QTreeView*>(view)->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const int needed =
+            std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        QVERIFY2(header->sectionSize(column) >= needed,
+                 qPrintable(QStringLiteral("column %1: %2 pixels wide, its texts need %3")
+                                .arg(column)
+                                .arg(header->sectionSize(column))
+                                .arg(needed)));
+    }
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(dialog->width() <= dialog->screen()->availableGeometry().width());
 }
 
 VRU_GUI_TEST_MAIN(OpenDialogTest)

@@ -94,7 +94,8 @@ void WindowLayoutTest::components_data() {
     row("ButtonUpdate", "QPushButton", rate, {220, 24, 75, 25}, QStringLiteral("Update"));
     row("ButtonPickFile", "QPushButton", rate, {328, 24, 75, 25}, QStringLiteral("Pick File"));
     row("GroupBox3", "QGroupBox", window, {8, 173, 417, 68}, QStringLiteral("Status"));
-    row("LabelMessage", "QLabel", status, {8, 16, 401, 41}, QString());
+    // A label that a screen reader hears change (ui/qt/status_label.h).
+    row("LabelMessage", "StatusLabel", status, {8, 16, 401, 41}, QString());
 }
 
 void WindowLayoutTest::components() {
@@ -118,7 +119,8 @@ void WindowLayoutTest::components() {
         QCOMPARE(label->text(),
                  name == QStringLiteral("LabelMessage") ? NotFoundText(fixture_->Folder()) : text);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QVERIFY(!label->buddy());
+        // "New Rate" names the rate box for assistive technology; no label takes the focus.
+        QCOMPARE(label->buddy(), name == QStringLiteral("Label3") ? fixture_->EditRate() : nullptr);
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         QCOMPARE(box->title(), text);
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
