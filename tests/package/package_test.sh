@@ -40,9 +40,13 @@ app_pid=""
 cleanup() {
     if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
     x11_stop_xvfb
-    if [[ -n "$installed_here" ]] && is_installed "$installed_here"; then
-        "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$installed_here" >/dev/null
-    fi
+    local package
+    # None was installed before (the test refuses to start otherwise): whatever is, is ours.
+    for package in "${packages[@]}"; do
+        if [[ -n "$installed_here" ]] && is_installed "$package"; then
+            "${sudo[@]}" apt-get purge -y -qq -o DPkg::Lock::Timeout=900 "$package" >/dev/null
+        fi
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -154,9 +158,9 @@ check_window_through_link() {
     app_pid=""
 }
 
-# install_package PACKAGE DEB: installs it alone; cleanup purges it should a check fail.
+# install_package PACKAGE DEB: installs it; cleanup purges it should a check fail.
 install_package() {
-    installed_here="$1"
+    installed_here=yes
     "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 "$2" >/dev/null
 }
 # purge_package PACKAGE: removes it and checks that nothing of it is left.
@@ -165,7 +169,6 @@ purge_package() {
     if is_installed "$1" || [[ -e "/usr/bin/$1" || -e "/usr/share/doc/$1" ]]; then
         fail "$1 is not wholly removed"
     fi
-    installed_here=""
 }
 
 for package in "${packages[@]}"; do
@@ -192,5 +195,11 @@ check_installed_files vat-rate-updater
 check_window_files
 if [[ -e /usr/bin/vat-rate ]]; then fail "installing vat-rate-updater installed the command"; fi
 check_window_through_link
+# And both side by side, as on a machine that has the window and is also managed: no file
+# of one is the other's.
+install_package vat-rate "${debs[0]}"
+[[ "$(vat-rate --version)" == "vat-rate $(dpkg-deb -f "${debs[0]}" Version | cut -d- -f1)" ]] ||
+    fail "vat-rate --version beside the window: $(vat-rate --version)"
+purge_package vat-rate
 purge_package vat-rate-updater
 echo "Package test passed: ${debs[*]}"
