@@ -211,6 +211,8 @@ if [[ -n "$mount_point" ]]; then
     expect "$(result first read-only-mount .msg)" \
         "Unable to write to $work/hosts/read-only-mount/veltrane.ini: Read-only file system." \
         "read-only mount"
+    expect "$(result check read-only-mount .msg)" "$(result first read-only-mount .msg)" \
+        "check mode: read-only mount"
 fi
 expect_prefix "$(result first no-file .msg)" "No Veltrane ini/vlt found at '$work/hosts/no-file/'" \
     "host without settings"
