@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer
-# included) and runs each one over the seed corpus in tests/fuzz/corpus.
+# included) and runs each one over the seeds written from the rows of the read and write
+# tests' tables and the fuzzing findings (tests/fuzz/fuzz_seeds.cpp).
 #
 #   scripts/fuzz.sh --ci          each target for a bounded short time (CI; 45 s each)
 #   scripts/fuzz.sh               a longer local run (10 minutes each)
 #   scripts/fuzz.sh --time 3600   each target for the given number of seconds
 #
 # New inputs that add coverage go to <build>/corpus/<target> and are kept between local
-# runs; the seed corpus in the repository is only read. A failing input is saved as
+# runs; the seeds are written afresh into <build>/seeds each time. A failing input is saved as
 # <build>/artifacts/<target>-crash-... and the script fails. Set VRU_FUZZ_BUILD_DIR to
 # build elsewhere than build/fuzz.
 set -euo pipefail
@@ -33,14 +34,16 @@ build="${VRU_FUZZ_BUILD_DIR:-build/fuzz}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVRU_WERROR=ON \
     -DVRU_BUILD_FUZZERS=ON -DVRU_BUILD_GUI=OFF -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target ini_read_fuzzer ini_write_fuzzer
+cmake --build "$build" --target ini_read_fuzzer ini_write_fuzzer fuzz_seeds
+rm -rf "$build/seeds"
+"$build/tests/fuzz/fuzz_seeds" "$build/seeds"
 
 mkdir -p "$build/artifacts"
 summary="$build/fuzz-figures.txt"
 : >"$summary"
 for target in ini_read_fuzzer ini_write_fuzzer; do
-    seeds="tests/fuzz/corpus/${target%_fuzzer}"
-    seeds="${seeds/ini_/}"
+    name="${target%_fuzzer}"
+    seeds="$build/seeds/${name#ini_}"
     corpus="$build/corpus/$target"
     log="$build/$target.log"
     mkdir -p "$corpus"
