@@ -4,6 +4,7 @@
 #include "cli/exit_status.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
+#include "settings/settings_session.h"
 #include "settings/settings_texts.h"
 
 namespace rate_command {
@@ -91,13 +92,11 @@ Outcome Set(const Location& location, const std::string& rate, bool check) {
         outcome.message = "VAT Rate is already " + rate + " in '" + outcome.file + "'.";
         return outcome;
     }
-    try {
-        const rate_file::RateWrite write = check ? rate_file::PlanRate(outcome.file, rate)
-                                                 : rate_file::StoreRate(outcome.file, rate, true);
-        return Report(outcome, rate, write, check);
-    } catch (const EIniFileException& error) {
-        return Failure(outcome, exit_status::kWriteFailed, WriteError(error));
-    }
+    const settings_session::UpdateOutcome update =
+        settings_session::Update(outcome.file, rate, {.planOnly = check, .describe = true});
+    if (update.error)
+        return Failure(outcome, exit_status::kWriteFailed, WriteError(*update.error));
+    return Report(outcome, rate, update.write, check);
 }
 
 } // namespace rate_command

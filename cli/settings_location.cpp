@@ -1,10 +1,8 @@
 #include "cli/settings_location.h"
 
 #include "cli/native_path.h"
-#include "settings/common/file_replace.h"
 #include "settings/settings_session.h"
 #include "settings/settings_texts.h"
-#include "settings/settings_view.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,22 +10,7 @@
 namespace settings_location {
 namespace {
 
-using namespace settings_texts;
-
-// The window's settings logic reports through its view; this one keeps what it is told,
-// so that the discovery runs exactly the window's code.
-class RecordingView : public SettingsView {
-public:
-    void SetStatusText(const std::string& text) override { status = text; }
-    void SetUpdateEnabled(bool) override {}
-    void SetRateText(const std::string& text) override { rate = text; }
-    std::string RateText() const override { return rate; }
-    bool ExecuteOpenDialog() override { return false; }
-    std::string OpenDialogFileName() const override { return {}; }
-
-    std::string status;
-    std::string rate;
-};
+using settings_session::Look;
 
 constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
@@ -35,69 +18,43 @@ bool EndsInSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == kSeparator);
 }
 
-// The window's status texts speak of its Pick File button on their second line; a
-// command line has none, so only the first line, which names the place, is kept.
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
+// The first line of the window's status text, which names the place; its second speaks of
+// the Pick File button, which a command line has not.
+std::string NotFoundAt(const std::string& place) {
+    return std::string(settings_texts::kNotFoundBefore) + place + "'";
 }
 
-Location Outcome(bool found, const RecordingView& view, const std::string& settingsFile) {
-    if (!found)
-        return {Kind::NotFound, {}, {}, FirstLine(view.status)};
-    return {Kind::Found, settingsFile, view.rate, {}};
-}
-
-// The file named, as the window takes the one chosen with Pick File.
-Location LoadFile(const std::string& path) {
-    RecordingView view;
-    std::string settingsFile;
-    const bool found = settings_session::LoadSettingsFile(view, settingsFile, path);
-    return Outcome(found, view, settingsFile);
-}
-
-// A name that is not on disk as written may be there in other letter case, as a file
-// copied from Windows often is; the message names the path as given.
-Location LoadFileInOtherCase(const std::string& path) {
-    Location location = LoadFile(path);
-    if (location.kind == Kind::NotFound)
-        location.message = std::string(kNotFoundBefore) + path + "'";
-    return location;
-}
-
-// The folder searched as the window searches its own; `folder` ends in a separator.
-Location SearchFolder(const std::string& folder) {
-    RecordingView view;
-    std::string settingsFile;
-    const bool found = settings_session::LoadSettingsFile(view, settingsFile,
-                                                          folder + std::string(kFirstFileName)) ||
-                       settings_session::LoadSettingsFile(view, settingsFile,
-                                                          folder + std::string(kSecondFileName));
-    return Outcome(found, view, settingsFile);
+// Looks as the window does; where nothing is found, the message names `place` where one is
+// given, else the folder that the window's status text would name.
+Location Find(const std::string& path, Look look, std::optional<std::string> place = {}) {
+    const settings_session::Discovery discovery = settings_session::Discover(path, look);
+    if (!discovery.found)
+        return {Kind::NotFound, {}, {}, NotFoundAt(place.value_or(discovery.folder))};
+    return {Kind::Found, discovery.file, discovery.rate, {}};
 }
 
 } // namespace
 
 Location Locate(const std::optional<std::string>& path) {
     if (!path)
-        return SearchFolder(std::string(".") + kSeparator);
+        return Find(std::string(".") + kSeparator, Look::InFolder);
     // Another user's link is not followed even to see what it leads to, a file or a
     // folder: it stands for a settings file, which reads as nothing and is not written.
-    if (file_replace::UntrustedLink(*path))
-        return LoadFile(*path);
+    if (settings_session::IsUntrustedLink(*path))
+        return Find(*path, Look::AtFile);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(NativePath(*path), error);
     switch (status.type()) {
     case std::filesystem::file_type::regular:
-        return LoadFile(*path);
+        return Find(*path, Look::AtFile);
     case std::filesystem::file_type::directory:
-        return SearchFolder(EndsInSeparator(*path) ? *path : *path + kSeparator);
+        return Find(EndsInSeparator(*path) ? *path : *path + kSeparator, Look::InFolder);
     case std::filesystem::file_type::not_found:
-        return LoadFileInOtherCase(*path);
+        // Not on disk as written, it may be there in other letter case, as a file copied
+        // from Windows often is.
+        return Find(*path, Look::AtFile, *path);
     case std::filesystem::file_type::none:
-        return {Kind::NotFound,
-                {},
-                {},
-                std::string(kNotFoundBefore) + *path + "' (" + error.message() + ")"};
+        return {Kind::NotFound, {}, {}, NotFoundAt(*path) + " (" + error.message() + ")"};
     default:
         return {Kind::NotFileOrFolder, {}, {}, "'" + *path + "' is neither a file nor a folder"};
     }

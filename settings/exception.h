@@ -5,7 +5,8 @@
 #include <utility>
 
 // Root of the program's own errors. Anything derived from it that escapes an event
-// handler is shown to the user in the error box; everything else is a bug.
+// handler is shown to the user in the error box (see app/common/error_message.h); everything
+// else is a bug.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -15,10 +16,4 @@ public:
 
 private:
     std::string message_;
-};
-
-// The silent abort: the application's error handler drops it without a word.
-class EAbort : public Exception {
-public:
-    using Exception::Exception;
 };

@@ -11,10 +11,10 @@ namespace rate_file {
 
 // The rate stored in the settings file, as UTF-8 text, or the default rate where the file
 // holds none or cannot be read. Never writes.
-std::string ReadRate(const std::string& settingsFile);
+[[nodiscard]] std::string ReadRate(const std::string& settingsFile);
 
 // The rate stored in the settings file, or nullopt where it holds none or cannot be read.
-std::optional<std::string> ReadStoredRate(const std::string& settingsFile);
+[[nodiscard]] std::optional<std::string> ReadStoredRate(const std::string& settingsFile);
 
 // A write of a rate: what it found and did, as planned under the write's lock from the
 // file as it was, and what a read gives back afterwards.
@@ -31,15 +31,16 @@ struct RateWrite {
 // character its code page lacks, or text that is not UTF-8) and a failed write throw
 // EIniFileException and leave the file as it was. A lone surrogate (see text_encoding.h)
 // is taken only where the UTF-16LE file holds that very value already.
-bool WriteRate(const std::string& settingsFile, const std::string& rate);
+[[nodiscard]] bool WriteRate(const std::string& settingsFile, const std::string& rate);
 
 // WriteRate, telling what it found and did; with `describe`, `before` and `diff` too.
-RateWrite StoreRate(const std::string& settingsFile, const std::string& rate, bool describe);
+[[nodiscard]] RateWrite StoreRate(const std::string& settingsFile, const std::string& rate,
+                                  bool describe);
 
 // What StoreRate(settingsFile, rate, true) would do now, found by the very steps it takes
 // short of writing: it throws what StoreRate would throw, else tells what StoreRate would
 // find and do, `readBack` being what the read would give. Writes nothing.
-RateWrite PlanRate(const std::string& settingsFile, const std::string& rate);
+[[nodiscard]] RateWrite PlanRate(const std::string& settingsFile, const std::string& rate);
 
 // What a write that changes nothing does beyond that, for a caller that need not write:
 // removes the temporary files that killed writers left beside the file.

@@ -1,30 +1,69 @@
 #pragma once
 
-#include "settings/settings_view.h"
+#include "settings/ini_file.h"
+#include "settings/rate_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-// The window's settings logic: which file it edits and what it does on each event. The
-// window keeps `settingsFile` (empty until discovery) and passes it in; only the
-// discovery and the load change it.
+// What the window and vat-rate do with the settings file: finding it and updating its rate,
+// as functions that take what they need and tell what happened. Each front end shows the
+// outcome its own way; none of them is asked anything in between.
 namespace settings_session {
 
-// Looks beside the executable for the settings file, the .vlt before the .ini, and loads
-// the first one found; otherwise reports that none was found and disables Update.
-void DiscoverSettingsFile(SettingsView& view, std::string& settingsFile,
-                          std::string_view executablePath);
+// What a look for the settings file found.
+struct Discovery {
+    bool found = false;
+    std::string file;   // found: the path as it stands on disk, letter case included
+    std::string folder; // where it was looked for: the folder searched, or the named file's
+    std::string rate;   // found: the rate it holds (UTF-8), or the default where it holds none
+};
 
-// Adopts and loads `candidate` when it exists and reports so; otherwise reports the
-// candidate's directory as holding no settings file. True when the file was adopted.
-bool LoadSettingsFile(SettingsView& view, std::string& settingsFile, std::string candidate);
+// Where to look: in a folder for the settings file, or at one file.
+enum class Look { InFolder, AtFile };
 
-// Runs the dialog and loads the chosen file; a cancelled dialog changes nothing.
-void PickSettingsFile(SettingsView& view, std::string& settingsFile);
+// The settings file at `path`, and the rate it holds. InFolder: `path` is a folder, ending
+// in a separator ("" the current one), searched for veltrane.vlt and then veltrane.ini.
+// AtFile: `path` names the file itself. Either is found in whatever ASCII letter case it
+// stands on disk. Reads; never writes.
+[[nodiscard]] Discovery Discover(const std::string& path, Look look);
 
-// Writes the rate box's text into the settings file, reads it back and reports whether it
-// came back byte for byte. A failed write throws EIniFileException and leaves the status
-// text as it was.
-void UpdateRate(SettingsView& view, const std::string& settingsFile);
+// True where a link on the way to `path` is one the program never follows, not even to see
+// what it leads to (another user's link, see file_replace.h): such a path stands for a
+// settings file that reads as nothing and is not written.
+[[nodiscard]] bool IsUntrustedLink(const std::string& path);
+
+// The folder part of `path`, up to and including its last separator; "" where it has none.
+// The window looks in its executable's folder.
+[[nodiscard]] std::string FolderOf(std::string_view path);
+
+// How an update goes about it.
+struct UpdateOptions {
+    bool planOnly = false; // take every step short of writing and tell what the write would do
+    bool describe = false; // tell also the rate the file held and the lines changed
+};
+
+// What an update did, or with `planOnly` would do.
+struct UpdateOutcome {
+    rate_file::RateWrite write;             // what it found and did; empty where it failed
+    std::optional<EIniFileException> error; // the write failed or was refused; no byte changed
+
+    // Written (or writable) and read back byte for byte.
+    [[nodiscard]] bool Verified() const noexcept { return !error && write.readsBackSame; }
+};
+
+// Stores the UTF-8 text `rate` in `settingsFile` and reads it back (see rate_file::StoreRate).
+// A failure of the write itself comes back as `error`; only a want of memory throws.
+[[nodiscard]] UpdateOutcome Update(const std::string& settingsFile, const std::string& rate,
+                                   UpdateOptions options = {});
+
+// The status text a window shows for `discovery`: where the file was found, or where none
+// was, with the way to another folder.
+[[nodiscard]] std::string StatusText(const Discovery& discovery);
+
+// The status text a window shows for an update that did not fail: success, or a rate that
+// read back different.
+[[nodiscard]] std::string StatusText(const UpdateOutcome& outcome);
 
 } // namespace settings_session

@@ -1,5 +1,7 @@
 #include "app/common/application_title.h"
 
+#include "settings/ascii_case.h"
+
 #include <algorithm>
 
 namespace application_title {
@@ -33,12 +35,7 @@ std::size_t FirstCharacterLength(std::string_view text) {
 } // namespace
 
 std::string AsciiLowerCase(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
+    return ascii_case::Lower(text);
 }
 
 std::string FromExecutablePath(std::string_view executablePath, std::string_view separators,

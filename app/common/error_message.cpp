@@ -1,7 +1,5 @@
 #include "app/common/error_message.h"
 
-#include "settings/exception.h"
-
 namespace error_message {
 
 std::optional<std::string> MessageToShow(std::exception_ptr error) {

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "settings/exception.h"
+
 #include <exception>
 #include <optional>
 #include <string>
+
+// The silent abort: the application's error handler drops it without a word.
+class EAbort : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // What the error box says, by the same rules on every platform.
 namespace error_message {

@@ -3,8 +3,8 @@
 #include "app/common/error_message.h"
 #include "app/qt/application_title.h"
 #include "app/qt/error_display.h"
-#include "settings/common/file_system.h"
 #include "settings/exception.h"
+#include "settings/executable_path.h"
 #include "ui/qt/application_icon.h"
 #include "ui/qt/handler_errors.h"
 

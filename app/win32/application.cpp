@@ -3,8 +3,8 @@
 #include "app/common/application_title.h"
 #include "app/common/error_message.h"
 #include "app/win32/error_display.h"
-#include "settings/common/file_system.h"
 #include "settings/exception.h"
+#include "settings/executable_path.h"
 #include "ui/win32/form_vat_rate_change.h"
 #include "ui/win32/text_utf16.h"
 

@@ -1,8 +1,8 @@
 // The entry routine: creates the window, shows it as the launcher asks and runs until it is
 // closed. The program ignores its command line and exits with code 0 on every path.
 #include "app/win32/application.h"
-#include "settings/common/file_system.h"
 #include "settings/exception.h"
+#include "settings/executable_path.h"
 #include "ui/win32/form_vat_rate_change.h"
 
 #include <commctrl.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/executable_path.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,12 +9,6 @@
 // The few questions the discovery asks of the file system. Paths are bytes: nothing
 // here assumes they are valid UTF-8.
 namespace file_system {
-
-// Full path of the running executable as it was started: through a link, the link's own
-// path, so that a link to the program in Veltrane's folder finds the settings file beside
-// it, as Windows gives a program the path it was started by. The system's own record of
-// the executable only where that path is not known. No length limit.
-std::string ExecutablePath();
 
 // Everything up to and including the last '/', or "" where the path holds none.
 std::string DirectoryPart(std::string_view path);

@@ -1,10 +1,8 @@
 #include "settings/settings_session.h"
 
+#include "settings/common/file_replace.h"
 #include "settings/common/file_system.h"
-#include "settings/rate_file.h"
 #include "settings/settings_texts.h"
-
-#include <optional>
 
 namespace settings_session {
 namespace {
@@ -18,41 +16,59 @@ std::string Report(std::string_view before, std::string_view path, std::string_v
     return text;
 }
 
+Discovery LoadFile(const std::string& candidate) {
+    Discovery discovery;
+    discovery.folder = file_system::DirectoryPart(candidate);
+    const std::optional<std::string> onDisk = file_system::FindFileIgnoringCase(candidate);
+    if (!onDisk)
+        return discovery;
+    discovery.found = true;
+    discovery.file = *onDisk;
+    discovery.rate = rate_file::ReadRate(discovery.file);
+    return discovery;
+}
+
 } // namespace
 
-void DiscoverSettingsFile(SettingsView& view, std::string& settingsFile,
-                          std::string_view executablePath) {
-    settingsFile = file_system::DirectoryPart(executablePath);
-    const std::string directory = settingsFile;
-    if (LoadSettingsFile(view, settingsFile, directory + std::string(kFirstFileName)))
-        return;
-    LoadSettingsFile(view, settingsFile, directory + std::string(kSecondFileName));
+Discovery Discover(const std::string& path, Look look) {
+    if (look == Look::AtFile)
+        return LoadFile(path);
+    // Veltrane itself reads the .vlt where both stand.
+    Discovery first = LoadFile(path + std::string(kFirstFileName));
+    if (first.found)
+        return first;
+    return LoadFile(path + std::string(kSecondFileName));
 }
 
-bool LoadSettingsFile(SettingsView& view, std::string& settingsFile, std::string candidate) {
-    const std::optional<std::string> onDisk = file_system::FindFileIgnoringCase(candidate);
-    if (!onDisk) {
-        view.SetStatusText(
-            Report(kNotFoundBefore, file_system::DirectoryPart(candidate), kNotFoundAfter));
-        view.SetUpdateEnabled(false);
-        return false;
+bool IsUntrustedLink(const std::string& path) {
+    return file_replace::UntrustedLink(path).has_value();
+}
+
+std::string FolderOf(std::string_view path) {
+    return file_system::DirectoryPart(path);
+}
+
+UpdateOutcome Update(const std::string& settingsFile, const std::string& rate,
+                     UpdateOptions options) {
+    UpdateOutcome outcome;
+    try {
+        outcome.write = options.planOnly
+                            ? rate_file::PlanRate(settingsFile, rate)
+                            : rate_file::StoreRate(settingsFile, rate, options.describe);
+    } catch (const EIniFileException& error) {
+        outcome.error = error;
     }
-    settingsFile = *onDisk;
-    view.SetStatusText(Report(kFoundBefore, settingsFile, kFoundAfter));
-    view.SetUpdateEnabled(true);
-    view.SetRateText(rate_file::ReadRate(settingsFile));
-    return true;
+    return outcome;
 }
 
-void PickSettingsFile(SettingsView& view, std::string& settingsFile) {
-    if (!view.ExecuteOpenDialog())
-        return;
-    LoadSettingsFile(view, settingsFile, view.OpenDialogFileName());
+std::string StatusText(const Discovery& discovery) {
+    if (!discovery.found)
+        return Report(kNotFoundBefore, discovery.folder, kNotFoundAfter);
+    return Report(kFoundBefore, discovery.file, kFoundAfter);
 }
 
-void UpdateRate(SettingsView& view, const std::string& settingsFile) {
-    const bool cameBack = rate_file::WriteRate(settingsFile, view.RateText());
-    view.SetStatusText(std::string(cameBack ? kUpdateSucceeded : kUpdateFailed));
+std::string StatusText(const UpdateOutcome& outcome) {
+    return std::string(outcome.Verified() ? kUpdateSucceeded : kUpdateFailed);
 }
 
 } // namespace settings_session

@@ -1,5 +1,6 @@
 #include "settings/common/file_system.h"
 
+#include "settings/ascii_case.h"
 #include "settings/posix/path_walk.h"
 
 #include <algorithm>
@@ -16,14 +17,6 @@
 namespace file_system {
 namespace {
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::vector<std::string> EntriesNamedLike(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(
@@ -31,7 +24,7 @@ std::vector<std::string> EntriesNamedLike(const std::string& directory, std::str
     if (!dir)
         return matches;
     while (const dirent* entry = readdir(dir.get())) {
-        if (EqualIgnoringAsciiCase(entry->d_name, name))
+        if (ascii_case::Equal(entry->d_name, name))
             matches.emplace_back(entry->d_name);
     }
     std::sort(matches.begin(), matches.end());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -65,6 +66,7 @@ TEST(ErrorMessage, DescendantOfAbortIsSilent) {
         using EAbort::EAbort;
     };
     EXPECT_EQ(MessageToShow(Raised(EUserCancelled("quiet"))), std::nullopt);
+    EXPECT_TRUE((std::is_base_of_v<Exception, EAbort>));
 }
 
 } // namespace

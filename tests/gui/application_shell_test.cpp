@@ -1,5 +1,6 @@
 // The application shell: the error display's text and box, the common error handler that
 // catches what escapes an event handler, and the application title.
+#include "app/common/error_message.h"
 #include "app/qt/application_title.h"
 #include "gui_test_support.h"
 #include "settings/exception.h"

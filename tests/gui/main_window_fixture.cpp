@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "status_texts.h"
 #include "ui/qt/settings_file_dialog.h"
 #include "ui/qt/text_bytes.h"
 
@@ -34,21 +35,17 @@ SettingsFileDialog* MainWindowFixture::OpenDialog() const {
 }
 
 QString FoundText(const QString& path) {
-    return QStringLiteral("Found Veltrane settings file '") + path +
-           QStringLiteral("'\nReady to update.");
+    return QString::fromStdString(status_texts::Found(path.toStdString()));
 }
 
 QString NotFoundText(const QString& folder) {
-    return QStringLiteral("No Veltrane ini/vlt found at '") + folder +
-           QStringLiteral("'\nPlease run this application from the directory that contains "
-                          "your Veltrane.ini/Veltrane.vlt, or use the Pick File button above.");
+    return QString::fromStdString(status_texts::NotFound(folder.toStdString()));
 }
 
 QString SucceededText() {
-    return QStringLiteral("VAT Rate updated successfully.");
+    return QString::fromStdString(status_texts::kUpdated);
 }
 
 QString FailedText() {
-    return QStringLiteral("Error updating VAT Rate.\nPlease try again, or update the file "
-                          "manually.");
+    return QString::fromStdString(status_texts::kUpdateFailed);
 }

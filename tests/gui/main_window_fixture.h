@@ -41,7 +41,7 @@ private:
     std::unique_ptr<TFormVATRateChange> window_;
 };
 
-// The status texts that the window shows, written out here as the user reads them.
+// The status texts that the window shows, as the user reads them (tests/support).
 QString FoundText(const QString& path);
 QString NotFoundText(const QString& folder);
 QString SucceededText();

@@ -1,10 +1,10 @@
 #include "hostile_check.h"
 
+#include "checks.h"
 #include "child_process.h"
+#include "fake_window.h"
 #include "lossless_check.h"
 #include "settings/ini_file.h"
-#include "settings/settings_session.h"
-#include "stand_in_view.h"
 #include "temp_dir.h"
 
 #include <sys/stat.h>
@@ -12,24 +12,20 @@
 namespace hostile_check {
 namespace {
 
+using test_support::Check;
 using test_support::ReadFile;
-
-std::string Check(bool holds, const std::string& problem) {
-    return holds ? "" : problem + "; ";
-}
 
 // "" when loading shows what the case expects.
 std::string ExpectLoaded(const Hostile& hostile, const std::string& path) {
-    StandInView view;
-    std::string settingsFile;
-    const bool found = settings_session::LoadSettingsFile(view, settingsFile, path);
+    FakeWindow view;
+    const bool found = view.Load(path);
     if (!hostile.found)
-        return Check(!found && view.updateEnabled == false && !view.rate, "loaded no file as one") +
+        return Check(!found && view.updateEnabled == false && !view.rateShown,
+                     "loaded no file as one") +
                Check(TIniFile(path).ReadString("Veltrane", "VATRate", "17.5") == "17.5",
                      "read a rate from no file");
     return Check(found && view.updateEnabled == true, "not loaded") +
-           Check(view.rate == hostile.rate,
-                 "rate shown: " + view.rate.value_or("none").substr(0, 40));
+           Check(view.rate == hostile.rate, "rate shown: " + view.rate.substr(0, 40));
 }
 
 // What stands at `path`, for comparing before and after a failed write.

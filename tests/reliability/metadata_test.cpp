@@ -2,6 +2,7 @@
 // owner and group, access ACL, extended attributes and attribute flags, whichever way it
 // writes (a new file renamed over the old one, or the old file rewritten in place). Where a
 // new file could not carry all of it, the write goes in place instead of dropping some.
+#include "checks.h"
 #include "child_process.h"
 #include "figures.h"
 #include "file_attributes.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using test_support::Check;
 using test_support::GiveToUnprivilegedUser;
 using test_support::kNobodyId;
 using test_support::TempDir;
@@ -116,10 +118,6 @@ std::string Write(const std::string& path) {
     } catch (const EIniFileException& error) {
         return error.what();
     }
-}
-
-std::string Check(bool holds, const std::string& problem) {
-    return holds ? "" : problem + "; ";
 }
 
 ino_t InodeOf(const std::string& path) {

@@ -3,13 +3,13 @@
 // or the caller made it, whether it stands at the settings file's name, on the path to its
 // folder or further along a chain of links, and a link swapped in while writes run never
 // steers one of them.
+#include "checks.h"
 #include "dir_snapshot.h"
+#include "fake_window.h"
 #include "figures.h"
 #include "settings/common/file_replace.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
-#include "settings/settings_session.h"
-#include "stand_in_view.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
@@ -23,6 +23,7 @@
 
 namespace {
 
+using test_support::Check;
 using test_support::kNobodyId;
 using test_support::ReadFile;
 using test_support::TempDir;
@@ -145,10 +146,6 @@ std::string Replaced(std::string text, const std::string& root) {
     return at == std::string::npos ? text : text.replace(at, 6, root);
 }
 
-std::string Check(bool holds, const std::string& problem) {
-    return holds ? "" : problem + "; ";
-}
-
 // Everything in the folders that the caller may see.
 dir_snapshot::Snapshot Everything(const Folders& folders) {
     dir_snapshot::Snapshot all;
@@ -178,17 +175,16 @@ std::string ExpectRefused(const TrustCase& row, const Folders& folders, const st
     const dir_snapshot::Snapshot after = Everything(folders);
     report += Check(after == before, "changed:" + dir_snapshot::Difference(before, after));
     report += Check(!TIniFile(path).ReadStoredString("Veltrane", "VATRate"), "read a rate");
-    StandInView view;
-    std::string settingsFile;
-    const bool found = settings_session::LoadSettingsFile(view, settingsFile, path);
+    FakeWindow view;
+    const bool found = view.Load(path);
     report += Check(found && view.updateEnabled == true && view.rate == "17.5",
-                    "the window shows " + view.rate.value_or("no rate"));
+                    "the window shows " + (view.rateShown ? view.rate : "no rate"));
     // Update in the window: the error box shows the exception's message, and the status
     // text stays as it was.
     const std::string status = view.status;
     view.rate = "20";
     try {
-        settings_session::UpdateRate(view, settingsFile);
+        view.Update(view.settingsFile);
         report += "Update succeeded; ";
     } catch (const EIniFileException& error) {
         report += Check(error.Message() == "Unable to write to " + path + ": " + reason,

@@ -1,12 +1,13 @@
 // Writes that meet real trouble rather than injected faults: a full file system, a file
 // size limit, devices where a settings file should be, and a file that changes between
 // the moment the window loads it and the moment the user presses Update.
+#include "checks.h"
 #include "child_process.h"
+#include "fake_window.h"
 #include "figures.h"
 #include "file_attributes.h"
 #include "settings/ini_file.h"
-#include "settings/settings_session.h"
-#include "stand_in_view.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
@@ -23,6 +24,8 @@
 namespace {
 
 using child_process::RunInChild;
+using test_support::Check;
+using test_support::ExpectWriteFailure;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
@@ -33,21 +36,6 @@ std::string SettingsWithRate(const std::string& rate) {
     for (int line = 0; line < 1000; ++line)
         text += "; line " + std::to_string(line) + " of the notes kept above the rate\r\n";
     return text + "[Veltrane]\r\nVATRate=" + rate + "\r\n[After]\r\nX=1\r\n";
-}
-
-std::string Check(bool holds, const std::string& problem) {
-    return holds ? "" : problem + "; ";
-}
-
-// "" when writing `rate` fails with the message the user is shown.
-std::string ExpectWriteFailure(const std::string& path, const std::string& rate = "20") {
-    try {
-        TIniFile(path).WriteString("Veltrane", "VATRate", rate);
-        return "the write succeeded; ";
-    } catch (const EIniFileException& error) {
-        return Check(error.what() == "Unable to write to " + path,
-                     std::string("message: ") + error.what());
-    }
 }
 
 // "" when writing "20" succeeds; else the error.
@@ -356,22 +344,21 @@ const Change kChanges[] = {
 std::string LoadChangeAndUpdate(const Change& change, const std::string& directory) {
     const std::string path = directory + "veltrane.vlt";
     WriteFile(path, SettingsWithRate("17.5"));
-    StandInView view;
-    std::string settingsFile;
-    if (!settings_session::LoadSettingsFile(view, settingsFile, path))
+    FakeWindow view;
+    if (!view.Load(path))
         return "the file was not loaded";
     const std::string loadedStatus = view.status;
     change.apply(directory, path);
     view.rate = "20";
     try {
-        settings_session::UpdateRate(view, settingsFile);
+        view.Update(view.settingsFile);
     } catch (const EIniFileException& error) {
         return Check(!change.updateSucceeds, "the update failed") +
                Check(error.what() == "Unable to write to " + path, error.what()) +
                Check(view.status == loadedStatus, "the status changed");
     }
     return Check(change.updateSucceeds, "the update succeeded") +
-           Check(view.status == "VAT Rate updated successfully.", "status: " + view.status) +
+           Check(view.status == status_texts::kUpdated, "status: " + view.status) +
            Check(ReadFile(path) == "[Veltrane]\r\nVATRate=20\r\n", "the new file is wrong");
 }
 

@@ -1,6 +1,6 @@
 // Finding and loading the settings file, driven through a stand-in window.
-#include "fake_view.h"
-#include "settings/settings_session.h"
+#include "fake_window.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 
 #include <chrono>
@@ -11,35 +11,24 @@ namespace {
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
+using status_texts::Found;
+using status_texts::NotFound;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-std::string Found(const std::string& path) {
-    return "Found Veltrane settings file '" + path + "'\nReady to update.";
-}
-
-std::string NotFound(const std::string& directory) {
-    return "No Veltrane ini/vlt found at '" + directory +
-           "'\nPlease run this application from the directory that contains your "
-           "Veltrane.ini/Veltrane.vlt, or use the Pick File button above.";
-}
-
 class Discovery : public ::testing::Test {
 protected:
-    void Discover() {
-        settings_session::DiscoverSettingsFile(view_, settingsFile_, dir_.File("vat-rate-updater"));
-    }
+    void Discover() { view_.Start(dir_.File("vat-rate-updater")); }
     void ExpectAdopted(const std::string& path, const std::string& rate) {
-        EXPECT_EQ(settingsFile_, path);
+        EXPECT_EQ(view_.settingsFile, path);
         EXPECT_EQ(view_.status, Found(path));
         EXPECT_EQ(view_.updateEnabled, true);
         EXPECT_EQ(view_.rate, rate);
     }
 
     TempDir dir_;
-    FakeView view_;
-    std::string settingsFile_;
+    FakeWindow view_;
 };
 
 TEST_F(Discovery, PrefersTheVltOverTheIni) {
@@ -65,7 +54,7 @@ TEST_F(Discovery, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
 TEST_F(Discovery, ReportsTheDirectoryWhenNothingIsThere) {
     WriteFile(dir_.File("veltrane.txt"), "[Veltrane]\r\nVATRate=15\r\n");
     Discover();
-    EXPECT_EQ(settingsFile_, dir_.Path());
+    EXPECT_EQ(view_.settingsFile, dir_.Path());
     EXPECT_EQ(view_.status, NotFound(dir_.Path()));
     EXPECT_EQ(view_.updateEnabled, false);
     EXPECT_EQ(view_.rate, "");
@@ -88,15 +77,14 @@ TEST_F(Discovery, FindsNamesInAnotherLetterCase) {
         const TempDir dir;
         for (const std::string& name : row.files)
             WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
-        FakeView view;
-        std::string settingsFile;
-        settings_session::DiscoverSettingsFile(view, settingsFile, dir.File("vat-rate-updater"));
+        FakeWindow view;
+        view.Start(dir.File("vat-rate-updater"));
 #ifdef _WIN32
         const std::string adopted = dir.File(row.lookedFor);
 #else
         const std::string adopted = dir.File(row.onDisk);
 #endif
-        EXPECT_EQ(settingsFile, adopted);
+        EXPECT_EQ(view.settingsFile, adopted);
         EXPECT_EQ(view.status, Found(adopted));
         EXPECT_EQ(view.rate, row.onDisk);
     }
@@ -148,36 +136,36 @@ TEST_F(PickFile, AdoptsAnyExistingFile) {
     const std::string chosen = dir_.File("backup settings.cfg");
     WriteFile(chosen, "[veltrane]\nvatrate=12\n");
     view_.nextDialogAnswer = chosen;
-    settings_session::PickSettingsFile(view_, settingsFile_);
+    view_.PickFile();
     ExpectAdopted(chosen, "12");
 }
 
 TEST_F(PickFile, ChangesNothingWhenCancelled) {
-    const FakeView before = view_;
-    settings_session::PickSettingsFile(view_, settingsFile_);
+    const FakeWindow before = view_;
+    view_.PickFile();
     EXPECT_EQ(view_.dialogRuns, 1);
     EXPECT_EQ(view_.status, before.status);
     EXPECT_EQ(view_.rate, before.rate);
     EXPECT_EQ(view_.updateEnabled, before.updateEnabled);
-    EXPECT_EQ(settingsFile_, dir_.File("veltrane.vlt"));
+    EXPECT_EQ(view_.settingsFile, dir_.File("veltrane.vlt"));
 }
 
 TEST_F(PickFile, ReportsTheDirectoryOfAFileThatVanished) {
     const TempDir other;
     view_.nextDialogAnswer = other.File("gone.vlt");
-    settings_session::PickSettingsFile(view_, settingsFile_);
+    view_.PickFile();
     EXPECT_EQ(view_.status, NotFound(other.Path()));
     EXPECT_EQ(view_.updateEnabled, false);
     EXPECT_EQ(view_.rate, "typed but not written");
-    EXPECT_EQ(settingsFile_, dir_.File("veltrane.vlt"));
+    EXPECT_EQ(view_.settingsFile, dir_.File("veltrane.vlt"));
 }
 
 TEST(LoadSettingsFile, ReportsAnEmptyDirectoryForABareName) {
-    FakeView view;
-    std::string settingsFile = "kept";
-    EXPECT_FALSE(settings_session::LoadSettingsFile(view, settingsFile, "no-such-file.vlt"));
+    FakeWindow view;
+    view.settingsFile = "kept";
+    EXPECT_FALSE(view.Load("no-such-file.vlt"));
     EXPECT_EQ(view.status, NotFound(""));
-    EXPECT_EQ(settingsFile, "kept");
+    EXPECT_EQ(view.settingsFile, "kept");
 }
 
 } // namespace

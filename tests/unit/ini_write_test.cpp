@@ -85,7 +85,6 @@ TEST(IniExceptions, DeriveFromTheSystemsBase) {
     const std::exception& standard = failure;
     EXPECT_EQ(std::string(base.what()), "Unable to write to x");
     EXPECT_EQ(std::string(standard.what()), "Unable to write to x");
-    EXPECT_TRUE((std::is_base_of_v<Exception, EAbort>));
 }
 
 } // namespace

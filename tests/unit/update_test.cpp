@@ -1,7 +1,7 @@
 // The update: write the rate box's text, read it back, and say whether it came back.
-#include "fake_view.h"
+#include "fake_window.h"
 #include "settings/ini_file.h"
-#include "settings/settings_session.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +12,20 @@ using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 
-const std::string kSuccess = "VAT Rate updated successfully.";
-const std::string kFailure =
-    "Error updating VAT Rate.\nPlease try again, or update the file manually.";
+const std::string& kSuccess = status_texts::kUpdated;
+const std::string& kFailure = status_texts::kUpdateFailed;
 
 class Update : public ::testing::Test {
 protected:
     void SetUp() override { WriteFile(path_, "; note\r\n[Veltrane]\r\nVATRate=17.5\r\n"); }
     void UpdateWith(const std::string& rate) {
         view_.rate = rate;
-        settings_session::UpdateRate(view_, path_);
+        view_.Update(path_);
     }
 
     TempDir dir_;
     std::string path_ = dir_.File("veltrane.vlt");
-    FakeView view_;
+    FakeWindow view_;
 };
 
 TEST_F(Update, StoresTheTextExactlyAndReportsWhetherItCameBack) {
@@ -70,7 +69,7 @@ TEST_F(Update, LetsAFailedWriteEscapeAndKeepsTheStatus) {
     view_.rate = "20";
     for (int press = 0; press < 2; ++press) {
         try {
-            settings_session::UpdateRate(view_, missing);
+            view_.Update(missing);
             FAIL() << "no exception";
         } catch (const EIniFileException& error) {
             EXPECT_EQ(std::string(error.what()), "Unable to write to " + missing);
@@ -83,7 +82,7 @@ TEST_F(Update, RefusesARateWithALineBreakAndLeavesTheFile) {
     const std::string before = ReadFile(path_);
     view_.status = "earlier status";
     view_.rate = "20\n[Evil]";
-    EXPECT_THROW(settings_session::UpdateRate(view_, path_), EIniFileException);
+    EXPECT_THROW(view_.Update(path_), EIniFileException);
     EXPECT_EQ(ReadFile(path_), before);
     EXPECT_EQ(view_.status, "earlier status");
 }

@@ -1,7 +1,6 @@
 #include "ui/qt/form_vat_rate_change.h"
 
-#include "settings/common/file_system.h"
-#include "settings/settings_session.h"
+#include "settings/executable_path.h"
 #include "settings/settings_texts.h"
 #include "ui/qt/handler_errors.h"
 #include "ui/qt/settings_file_dialog.h"
@@ -69,21 +68,50 @@ TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* pare
     RaiseCreateEvent();
 }
 
+// Looks beside the executable; where nothing is found, the folder stands for the file.
 void TFormVATRateChange::FormCreate() {
-    handler_errors::Run(
-        [&] { settings_session::DiscoverSettingsFile(*this, SettingsFile, executablePath_); });
+    handler_errors::Run([&] {
+        const settings_session::Discovery discovery = settings_session::Discover(
+            settings_session::FolderOf(executablePath_), settings_session::Look::InFolder);
+        SettingsFile = discovery.found ? discovery.file : discovery.folder;
+        ShowDiscovery(discovery);
+    });
 }
 
+// A failed write escapes to the error box and leaves the status text as it was.
 void TFormVATRateChange::ButtonUpdateClick() {
-    handler_errors::Run([&] { settings_session::UpdateRate(*this, SettingsFile); });
+    handler_errors::Run([&] {
+        const settings_session::UpdateOutcome outcome =
+            settings_session::Update(SettingsFile, RateText());
+        if (outcome.error)
+            throw *outcome.error;
+        SetStatusText(settings_session::StatusText(outcome));
+    });
 }
 
 void TFormVATRateChange::FormShow() {
     handler_errors::Run([&] { EditRate->setFocus(); });
 }
 
+// A cancelled dialog changes nothing; a chosen file that is gone keeps the file loaded.
 void TFormVATRateChange::ButtonPickFileClick() {
-    handler_errors::Run([&] { settings_session::PickSettingsFile(*this, SettingsFile); });
+    handler_errors::Run([&] {
+        if (!OpenDialog->Execute())
+            return;
+        const settings_session::Discovery discovery = settings_session::Discover(
+            text_bytes::PathToBytes(OpenDialog->FileName()), settings_session::Look::AtFile);
+        if (discovery.found)
+            SettingsFile = discovery.file;
+        ShowDiscovery(discovery);
+    });
+}
+
+// Update is enabled only with a settings file; the rate box keeps its text where none is.
+void TFormVATRateChange::ShowDiscovery(const settings_session::Discovery& discovery) {
+    SetStatusText(settings_session::StatusText(discovery));
+    SetUpdateEnabled(discovery.found);
+    if (discovery.found)
+        SetRateText(discovery.rate);
 }
 
 void TFormVATRateChange::SetStatusText(const std::string& text) {
@@ -100,14 +128,6 @@ void TFormVATRateChange::SetRateText(const std::string& rate) {
 
 std::string TFormVATRateChange::RateText() const {
     return text_bytes::ToBytes(EditRate->text());
-}
-
-bool TFormVATRateChange::ExecuteOpenDialog() {
-    return OpenDialog->Execute();
-}
-
-std::string TFormVATRateChange::OpenDialogFileName() const {
-    return text_bytes::PathToBytes(OpenDialog->FileName());
 }
 
 void TFormVATRateChange::SetUpWindow() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_view.h"
+#include "settings/settings_session.h"
 #include "ui_form_vat_rate_change.h"
 
 #include <QWidget>
@@ -13,8 +13,9 @@ class SettingsFileDialog;
 // The program's one window. It holds the widgets of its layout and the current settings
 // file, and hands its four events to the settings logic: creation looks for the settings
 // file, showing puts the focus into the rate box, Update writes the rate, Pick File lets
-// the user choose the file. The layout file binds each event to its handler by name.
-class TFormVATRateChange : public QWidget, public SettingsView, private Ui::TFormVATRateChange {
+// the user choose the file; each handler shows what the settings logic tells it. The layout
+// file binds each event to its handler by name.
+class TFormVATRateChange : public QWidget, private Ui::TFormVATRateChange {
     Q_OBJECT
 
 public:
@@ -42,12 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetStatusText(const std::string& text) override;
-    void SetUpdateEnabled(bool enabled) override;
-    void SetRateText(const std::string& rate) override;
-    std::string RateText() const override;
-    bool ExecuteOpenDialog() override;
-    std::string OpenDialogFileName() const override;
+    void ShowDiscovery(const settings_session::Discovery& discovery);
+    void SetStatusText(const std::string& text);
+    void SetUpdateEnabled(bool enabled);
+    void SetRateText(const std::string& rate);
+    std::string RateText() const;
 
     void SetUpWindow();
     void RaiseCreateEvent();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/handler_run.h"
+
 #include <exception>
 #include <functional>
 #include <utility>
@@ -20,15 +22,7 @@ void Report(std::exception_ptr error);
 
 // Runs `handler`, reporting whatever escapes it once it has ended.
 template <class Handler> void Run(Handler&& handler) {
-    std::exception_ptr error;
-    try {
-        std::forward<Handler>(handler)();
-        return;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    // Outside the catch: the error box runs an event loop of its own.
-    Report(error);
+    handler_run::RunReporting(std::forward<Handler>(handler), Report);
 }
 
 } // namespace handler_errors

@@ -1,7 +1,7 @@
 #include "ui/win32/form_vat_rate_change.h"
 
 #include "settings/exception.h"
-#include "settings/settings_session.h"
+#include "ui/common/handler_run.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/form_vat_rate_change_ids.h"
 #include "ui/win32/modal_scope.h"
@@ -67,15 +67,9 @@ INT_PTR CALLBACK TFormVATRateChange::DialogProc(HWND dialog, UINT message, WPARA
 // message goes to the common error handler here, and the message counts as handled.
 INT_PTR TFormVATRateChange::HandleMessageSafely(UINT message, WPARAM wParam,
                                                 LPARAM lParam) noexcept {
-    std::exception_ptr error;
-    try {
-        return HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    // Outside the catch: the error box runs a message loop of its own.
-    ReportSafely(error);
-    return TRUE;
+    INT_PTR result = TRUE;
+    RunHandler([&] { result = HandleMessage(message, wParam, lParam); });
+    return result;
 }
 
 INT_PTR TFormVATRateChange::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -125,16 +119,10 @@ void TFormVATRateChange::ReportSafely(std::exception_ptr error) const noexcept {
     }
 }
 
-// For the events raised outside the dialog procedure: creation and showing.
+// Every event of the window runs through here: those the dialog procedure receives, and
+// creation and showing, which are raised outside it.
 template <class Handler> void TFormVATRateChange::RunHandler(Handler handler) noexcept {
-    std::exception_ptr error;
-    try {
-        handler();
-        return;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    ReportSafely(error);
+    handler_run::RunReporting(handler, [this](std::exception_ptr error) { ReportSafely(error); });
 }
 
 void TFormVATRateChange::InitDialog(HWND dialog) {
@@ -159,12 +147,21 @@ void TFormVATRateChange::DpiChanged(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Looks beside the executable; where nothing is found, the folder stands for the file.
 void TFormVATRateChange::FormCreate() {
-    settings_session::DiscoverSettingsFile(*this, SettingsFile, executablePath_);
+    const settings_session::Discovery discovery = settings_session::Discover(
+        settings_session::FolderOf(executablePath_), settings_session::Look::InFolder);
+    SettingsFile = discovery.found ? discovery.file : discovery.folder;
+    ShowDiscovery(discovery);
 }
 
+// A failed write escapes to the error box and leaves the status text as it was.
 void TFormVATRateChange::ButtonUpdateClick() {
-    settings_session::UpdateRate(*this, SettingsFile);
+    const settings_session::UpdateOutcome outcome =
+        settings_session::Update(SettingsFile, RateText());
+    if (outcome.error)
+        throw *outcome.error;
+    SetStatusText(settings_session::StatusText(outcome));
 }
 
 // Through the dialog manager, which also selects the rate box's whole text.
@@ -172,8 +169,23 @@ void TFormVATRateChange::FormShow() {
     SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_EditRate)), TRUE);
 }
 
+// A cancelled dialog changes nothing; a chosen file that is gone keeps the file loaded.
 void TFormVATRateChange::ButtonPickFileClick() {
-    settings_session::PickSettingsFile(*this, SettingsFile);
+    if (!ExecuteOpenDialog())
+        return;
+    const settings_session::Discovery discovery = settings_session::Discover(
+        text_utf16::ToUtf8(OpenDialog.FileName()), settings_session::Look::AtFile);
+    if (discovery.found)
+        SettingsFile = discovery.file;
+    ShowDiscovery(discovery);
+}
+
+// Update is enabled only with a settings file; the rate box keeps its text where none is.
+void TFormVATRateChange::ShowDiscovery(const settings_session::Discovery& discovery) {
+    SetStatusText(settings_session::StatusText(discovery));
+    SetUpdateEnabled(discovery.found);
+    if (discovery.found)
+        SetRateText(discovery.rate);
 }
 
 // Spoken as it changes, while the focus stays where it is (in the rate box after Update).
@@ -202,8 +214,4 @@ bool TFormVATRateChange::ExecuteOpenDialog() {
     owner_placement::PlaceOver(applicationWindow_, handle_);
     const ModalScope modal;
     return OpenDialog.Execute(applicationWindow_);
-}
-
-std::string TFormVATRateChange::OpenDialogFileName() const {
-    return text_utf16::ToUtf8(OpenDialog.FileName());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_view.h"
+#include "settings/settings_session.h"
 #include "ui/win32/screen_reader_notes.h"
 #include "ui/win32/settings_file_dialog.h"
 #include "ui/win32/window_fonts.h"
@@ -13,9 +13,10 @@
 // The program's one window, a dialog built from its layout resource. It holds the current
 // settings file and hands its four events to the settings logic: creation looks for the
 // settings file, showing puts the focus into the rate box, Update writes the rate, Pick
-// File lets the user choose the file. The dialog manager gives Tab, Shift+Tab and Enter
-// their meaning; Escape does nothing, as there is no cancel button.
-class TFormVATRateChange : public SettingsView {
+// File lets the user choose the file; each handler shows what the settings logic tells it.
+// The dialog manager gives Tab, Shift+Tab and Enter their meaning; Escape does nothing, as
+// there is no cancel button.
+class TFormVATRateChange {
 public:
     // Receives every error that escapes a handler of the window.
     using ErrorHandler = std::function<void(std::exception_ptr)>;
@@ -25,7 +26,7 @@ public:
     // `executablePath`. Throws Exception when the layout cannot be read.
     TFormVATRateChange(HINSTANCE instance, HWND applicationWindow, std::string executablePath,
                        ErrorHandler errorHandler);
-    ~TFormVATRateChange() override;
+    ~TFormVATRateChange();
     TFormVATRateChange(const TFormVATRateChange&) = delete;
     TFormVATRateChange& operator=(const TFormVATRateChange&) = delete;
 
@@ -50,12 +51,12 @@ private:
     void FormShow();
     void ButtonPickFileClick();
 
-    void SetStatusText(const std::string& text) override;
-    void SetUpdateEnabled(bool enabled) override;
-    void SetRateText(const std::string& rate) override;
-    std::string RateText() const override;
-    bool ExecuteOpenDialog() override;
-    std::string OpenDialogFileName() const override;
+    void ShowDiscovery(const settings_session::Discovery& discovery);
+    void SetStatusText(const std::string& text);
+    void SetUpdateEnabled(bool enabled);
+    void SetRateText(const std::string& rate);
+    std::string RateText() const;
+    bool ExecuteOpenDialog();
 
     HWND Control(int id) const { return GetDlgItem(handle_, id); }
 

@@ -1,8 +1,7 @@
 // What only a POSIX file system shows: '/' alone separates, links are followed, a FIFO
 // is no file, and paths are bytes.
-#include "fake_view.h"
+#include "fake_window.h"
 #include "settings/common/file_system.h"
-#include "settings/settings_session.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
@@ -190,10 +189,9 @@ TEST(PosixDiscovery, TakesPathsAsBytes) {
         const std::string sub = dir.File(name) + "/";
         ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
         WriteFile(sub + "veltrane.vlt", "[Veltrane]\r\nVATRate=20\r\n");
-        FakeView view;
-        std::string settingsFile;
-        settings_session::DiscoverSettingsFile(view, settingsFile, sub + "vat-rate-updater");
-        EXPECT_EQ(settingsFile, sub + "veltrane.vlt");
+        FakeWindow view;
+        view.Start(sub + "vat-rate-updater");
+        EXPECT_EQ(view.settingsFile, sub + "veltrane.vlt");
         EXPECT_EQ(view.rate, "20");
     }
 }
@@ -202,10 +200,9 @@ TEST(PosixDiscovery, AdoptsTheFirstInByteOrderOfSeveralNamesInOtherCase) {
     const TempDir dir;
     for (const std::string name : {"veltrane.INI", "Veltrane.ini"})
         WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
-    FakeView view;
-    std::string settingsFile;
-    settings_session::DiscoverSettingsFile(view, settingsFile, dir.File("vat-rate-updater"));
-    EXPECT_EQ(settingsFile, dir.File("Veltrane.ini"));
+    FakeWindow view;
+    view.Start(dir.File("vat-rate-updater"));
+    EXPECT_EQ(view.settingsFile, dir.File("Veltrane.ini"));
     EXPECT_EQ(view.rate, "Veltrane.ini");
 }
 

@@ -1,5 +1,6 @@
 // What a write does to the file as a file: atomic replacement, kept permissions, owner,
 // links and identity, and failures that leave it untouched with no debris beside it.
+#include "checks.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+using test_support::ExpectWriteFailure;
 using test_support::ListDirectory;
 using test_support::ReadFile;
 using test_support::RunUnprivileged;
@@ -27,17 +29,6 @@ struct stat StatOf(const std::string& path, bool followLinks = true) {
 
 void WriteRate(const std::string& path, const std::string& rate = "20") {
     TIniFile(path).WriteString("Veltrane", "VATRate", rate);
-}
-
-// "" when the write fails with exactly the expected message, else what went wrong.
-std::string ExpectWriteFailure(const std::string& path) {
-    try {
-        WriteRate(path);
-        return "the write succeeded";
-    } catch (const EIniFileException& error) {
-        const std::string expected = "Unable to write to " + path;
-        return error.what() == expected ? "" : std::string("message: ") + error.what();
-    }
 }
 
 class IniFileSafety : public ::testing::Test {

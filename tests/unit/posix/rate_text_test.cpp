@@ -6,6 +6,7 @@
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
 #include "settings/settings_session.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,7 @@ using test_support::TempDir;
 using test_support::WriteFile;
 using namespace std::string_literals;
 
-const std::string kSuccess = "VAT Rate updated successfully.";
-
-// A window that holds its text as UTF-16, as a real one does: what it is given must be
-// UTF-8 text, or it shows (and later gives back) U+FFFD in its place.
-class UnicodeView : public SettingsView {
-public:
-    void SetStatusText(const std::string& text) override { status = text; }
-    void SetUpdateEnabled(bool) override {}
-    void SetRateText(const std::string& text) override { rate = text_encoding::Utf8ToUtf16(text); }
-    std::string RateText() const override { return text_encoding::Utf16ToUtf8(rate); }
-    bool ExecuteOpenDialog() override { return false; }
-    std::string OpenDialogFileName() const override { return {}; }
-
-    std::string status;
-    std::u16string rate;
-};
+const std::string& kSuccess = status_texts::kUpdated;
 
 struct Language {
     const char* locale;
@@ -70,19 +56,31 @@ std::string FileWithRate(const std::string& value) {
            "\r\nNote=" + Bytes(0x80, 0xFF) + "\n\0\r"s;
 }
 
+// The settings file as a window loads and updates it, with a rate box that holds its text
+// as UTF-16, as a real one does: what it is given must be UTF-8 text, or it shows (and
+// later gives back) U+FFFD in its place.
 class RateText : public ::testing::Test {
 protected:
     std::string Load() {
-        std::string settingsFile;
-        EXPECT_TRUE(settings_session::LoadSettingsFile(view_, settingsFile, path_));
-        return text_encoding::Utf16ToUtf8(view_.rate);
+        const settings_session::Discovery discovery =
+            settings_session::Discover(path_, settings_session::Look::AtFile);
+        EXPECT_TRUE(discovery.found);
+        rate_ = text_encoding::Utf8ToUtf16(discovery.rate);
+        return text_encoding::Utf16ToUtf8(rate_);
     }
-    void Update() { settings_session::UpdateRate(view_, path_); }
-    void Type(std::string_view utf8) { view_.rate = text_encoding::Utf8ToUtf16(utf8); }
+    void Update() {
+        const settings_session::UpdateOutcome outcome =
+            settings_session::Update(path_, text_encoding::Utf16ToUtf8(rate_));
+        if (outcome.error)
+            throw *outcome.error;
+        status_ = settings_session::StatusText(outcome);
+    }
+    void Type(std::string_view utf8) { rate_ = text_encoding::Utf8ToUtf16(utf8); }
 
     TempDir dir_;
     std::string path_ = dir_.File("veltrane.vlt");
-    UnicodeView view_;
+    std::u16string rate_;
+    std::string status_;
 };
 
 TEST_F(RateText, UneditedUpdateKeepsEveryByteInEachCodePage) {
@@ -94,7 +92,7 @@ TEST_F(RateText, UneditedUpdateKeepsEveryByteInEachCodePage) {
             WriteFile(path_, before);
             Load();
             Update();
-            EXPECT_EQ(view_.status, kSuccess);
+            EXPECT_EQ(status_, kSuccess);
             EXPECT_EQ(ReadFile(path_), before);
         }
     }
@@ -121,7 +119,7 @@ TEST_F(RateText, CrossesInTheCodePageOfTheLanguage) {
         WriteFile(path_, "[Veltrane]\r\nVATRate=\r\n");
         Type(row.text);
         Update();
-        EXPECT_EQ(view_.status, kSuccess);
+        EXPECT_EQ(status_, kSuccess);
         EXPECT_EQ(ReadFile(path_), "[Veltrane]\r\nVATRate=" + row.bytes + "\r\n");
         EXPECT_EQ(Load(), row.text);
     }
@@ -151,7 +149,7 @@ TEST_F(RateText, RefusesACharacterTheCodePageLacksAndLeavesTheFile) {
             else
                 std::remove(path_.c_str());
             try {
-                rate_file::WriteRate(path_, row.typed);
+                static_cast<void>(rate_file::WriteRate(path_, row.typed));
                 ADD_FAILURE() << "no exception";
             } catch (const EIniFileException& error) {
                 EXPECT_EQ(error.what(), "Unable to write to " + path_ + ": " + row.reason);
@@ -171,7 +169,7 @@ TEST_F(RateText, RefusesTextThatIsNotUtf8) {
     WriteFile(path_, before);
     for (const std::string typed : {"20 \x80", "\xC3", "\xED\xA0\x80"}) {
         try {
-            rate_file::WriteRate(path_, typed);
+            static_cast<void>(rate_file::WriteRate(path_, typed));
             ADD_FAILURE() << "no exception";
         } catch (const EIniFileException& error) {
             EXPECT_EQ(error.what(),
@@ -188,12 +186,12 @@ TEST_F(RateText, KeepsUtf16LeFilesInUnicodeWhateverTheLanguage) {
     WriteFile(path_, before);
     EXPECT_EQ(Load(), "20 \u20AC \u041D\u0414\u0421 \U0001F600");
     Update();
-    EXPECT_EQ(view_.status, kSuccess);
+    EXPECT_EQ(status_, kSuccess);
     EXPECT_EQ(ReadFile(path_), before);
 
     Type("\u03A6\u03A0\u0391 \u0100");
     Update();
-    EXPECT_EQ(view_.status, kSuccess);
+    EXPECT_EQ(status_, kSuccess);
     EXPECT_EQ(ReadFile(path_), Utf16LeFile("[Veltrane]\r\nVATRate=\u03A6\u03A0\u0391 \u0100\r\n"));
 }
 
@@ -208,15 +206,15 @@ TEST_F(RateText, CarriesALoneSurrogateOfAUtf16LeFileBackUnedited) {
                                       "1\0\r\0\n\0"s;
     WriteFile(path_, before);
     Load();
-    EXPECT_EQ(view_.rate, u"2\xD800"
-                          u"1");
+    EXPECT_EQ(rate_, u"2\xD800"
+                     u"1");
     Update();
-    EXPECT_EQ(view_.status, kSuccess);
+    EXPECT_EQ(status_, kSuccess);
     EXPECT_EQ(ReadFile(path_), before);
     for (const std::u16string typed : {u"3\xD800"
                                        u"1",
                                        u"\xDC00"}) {
-        view_.rate = typed;
+        rate_ = typed;
         EXPECT_THROW(Update(), EIniFileException);
         EXPECT_EQ(ReadFile(path_), before);
     }

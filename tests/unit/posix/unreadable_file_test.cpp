@@ -1,8 +1,7 @@
 // A file the user may not read loads as the default rate. Only the kernel refuses, and it
 // never refuses root, so the checks run as an unprivileged user.
-#include "fake_view.h"
+#include "fake_window.h"
 #include "settings/ini_file.h"
-#include "settings/settings_session.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
@@ -35,12 +34,11 @@ TEST_F(UnreadableFile, ReadsAsTheDefault) {
 
 TEST_F(UnreadableFile, IsFoundAndLoadsTheDefault) {
     const std::string report = test_support::RunUnprivileged([&]() -> std::string {
-        FakeView view;
-        std::string settingsFile;
-        settings_session::DiscoverSettingsFile(view, settingsFile, dir_.File("vat-rate-updater"));
-        return view.rate == "17.5" && settingsFile == path_ && view.updateEnabled == true
+        FakeWindow view;
+        view.Start(dir_.File("vat-rate-updater"));
+        return view.rate == "17.5" && view.settingsFile == path_ && view.updateEnabled == true
                    ? ""
-                   : "rate " + view.rate + ", file " + settingsFile;
+                   : "rate " + view.rate + ", file " + view.settingsFile;
     });
     EXPECT_EQ(report, "");
 }

@@ -1,11 +1,11 @@
 // Finding, reading and writing the settings file where only the W calls reach: folders named
 // outside the ANSI code page, and text that crosses in the code page GetACP() gives.
-#include "fake_view.h"
+#include "fake_window.h"
 #include "settings/common/code_page.h"
 #include "settings/common/file_system.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
-#include "settings/settings_session.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 #include "windows_test_util.h"
 
@@ -35,14 +35,13 @@ TEST(NonAnsiFolder, IsFoundReadAndWritten) {
         ASSERT_TRUE(std::filesystem::create_directory(FsPath(folder)));
         const std::string file = folder + "veltrane.vlt";
         WriteFile(file, "[Veltrane]\r\nVATRate=17.5\r\n");
-        FakeView view;
-        std::string settingsFile;
-        settings_session::DiscoverSettingsFile(view, settingsFile, folder + "vat-rate-updater.exe");
-        EXPECT_EQ(settingsFile, file);
+        FakeWindow view;
+        view.Start(folder + "vat-rate-updater.exe");
+        EXPECT_EQ(view.settingsFile, file);
         EXPECT_EQ(view.rate, "17.5");
         view.rate = "20";
-        settings_session::UpdateRate(view, settingsFile);
-        EXPECT_EQ(view.status, "VAT Rate updated successfully.");
+        view.Update(view.settingsFile);
+        EXPECT_EQ(view.status, status_texts::kUpdated);
         EXPECT_EQ(ReadFile(file), "[Veltrane]\r\nVATRate=20\r\n");
     }
 }
@@ -76,7 +75,7 @@ TEST(RateText, CrossesInTheAnsiCodePage) {
     if (GetACP() == CP_UTF8)
         GTEST_SKIP() << "a UTF-8 code page holds every character";
     const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, in no ANSI code page
-    EXPECT_THROW(rate_file::WriteRate(path, "20" + emoji), EIniFileException);
+    EXPECT_THROW(static_cast<void>(rate_file::WriteRate(path, "20" + emoji)), EIniFileException);
     EXPECT_EQ(ReadFile(path), bytes);
 }
 

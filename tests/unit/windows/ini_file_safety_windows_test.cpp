@@ -1,5 +1,6 @@
 // What a write does to the file on Windows: replaced whole through a temporary file, a
 // read-only or locked file refused and left untouched, links kept, no debris beside it.
+#include "checks.h"
 #include "settings/common/file_replace.h"
 #include "settings/common/file_system.h"
 #include "settings/ini_file.h"
@@ -13,12 +14,12 @@
 namespace {
 
 using file_system::FileExists;
+using test_support::ExpectWriteFailure;
 using test_support::ListDirectory;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
 using windows_test::AttributesOf;
-using windows_test::ExpectWriteFailure;
 using windows_test::Wide;
 
 const std::string kBefore = "; keep me\r\n[Veltrane]\r\nVATRate=17.5\r\n";

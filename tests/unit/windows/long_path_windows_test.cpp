@@ -1,9 +1,9 @@
 // A folder deeper than the 260 characters of a plain Windows path: found, read and written.
 // Wine takes such plain paths as well, so under Wine the first test shows only that the
 // extended form works end to end; the second shows that the form is built right.
-#include "fake_view.h"
-#include "settings/settings_session.h"
+#include "fake_window.h"
 #include "settings/windows/wide_text.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 #include "windows_test_util.h"
 
@@ -48,14 +48,13 @@ TEST(LongPath, IsFoundReadAndWritten) {
     }
     const std::string file = folder + "veltrane.vlt";
     WriteLong(file, "[Veltrane]\r\nVATRate=17.5\r\n");
-    FakeView view;
-    std::string settingsFile;
-    settings_session::DiscoverSettingsFile(view, settingsFile, folder + "vat-rate-updater.exe");
-    EXPECT_EQ(settingsFile, file);
+    FakeWindow view;
+    view.Start(folder + "vat-rate-updater.exe");
+    EXPECT_EQ(view.settingsFile, file);
     EXPECT_EQ(view.rate, "17.5");
     view.rate = "20";
-    settings_session::UpdateRate(view, settingsFile);
-    EXPECT_EQ(view.status, "VAT Rate updated successfully.");
+    view.Update(view.settingsFile);
+    EXPECT_EQ(view.status, status_texts::kUpdated);
     EXPECT_EQ(ReadLong(file), "[Veltrane]\r\nVATRate=20\r\n");
     // The temporary folder's removal takes no extended paths: empty it here.
     DeleteFileW(Extended(file).c_str());

@@ -26,15 +26,4 @@ inline DWORD AttributesOf(const std::string& path) {
     return GetFileAttributesW(Wide(path).c_str());
 }
 
-// "" when the write of `rate` fails with exactly the expected message, else what went wrong.
-inline std::string ExpectWriteFailure(const std::string& path, const std::string& rate = "20") {
-    try {
-        TIniFile(path).WriteString("Veltrane", "VATRate", rate);
-        return "the write succeeded";
-    } catch (const EIniFileException& error) {
-        const std::string expected = "Unable to write to " + path;
-        return error.what() == expected ? "" : std::string("message: ") + error.what();
-    }
-}
-
 } // namespace windows_test

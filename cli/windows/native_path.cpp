@@ -1,0 +1,5 @@
+#include "cli/native_path.h"
+
+std::filesystem::path NativePath(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}

@@ -1,0 +1,24 @@
+# The floors of the tree and the settings library's public line, checked on the sources:
+# app/ and ui/ include only the library's public headers (those in settings/ itself, not in
+# its common/, posix/ or windows/ folders), ui/ includes nothing of app/, and settings/
+# nothing of either. Run as: cmake -DROOT=<source tree> -P include_lines.cmake
+function(check_floor folder pattern why)
+    file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${ROOT}/${file} lines REGEX "^#include \"(${pattern})")
+        foreach(line IN LISTS lines)
+            string(APPEND problems "${file}: ${line} (${why})\n")
+        endforeach()
+    endforeach()
+    set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+set(private "settings/(common|posix|windows)/")
+check_floor(app "${private}" "a header of the settings library's own")
+check_floor(ui "${private}" "a header of the settings library's own")
+check_floor(ui "app/" "the window includes the shell above it")
+check_floor(settings "(app|ui)/" "the settings library includes a floor above it")
+if(problems)
+    message(FATAL_ERROR "Includes across the line:\n${problems}")
+endif()
