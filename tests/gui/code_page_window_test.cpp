@@ -146,7 +146,7 @@ void CodePageWindowTest::loneSurrogateOfAUtf16LeFileGoesBackUnedited() {
     QTest::mouseClick(F().ButtonUpdate(), Qt::LeftButton);
 
     QCOMPARE(errors.boxes.size(), 0);
-    QCOMPARE(F().LabelMessage()->text(), QStringLiteral("VAT Rate updated successfully."));
+    QCOMPARE(F().LabelMessage()->text(), SucceededText());
     QCOMPARE(F().ReadFile(QStringLiteral("veltrane.vlt")), before);
 }
 

@@ -2,6 +2,7 @@
 // the error handler instead of the system's frames, what Escape and closing do, and what
 // screen readers are told when the status changes.
 #include "settings/ini_file.h"
+#include "status_texts.h"
 #include "temp_dir.h"
 #include "ui/win32/form_vat_rate_change.h"
 #include "ui/win32/form_vat_rate_change_ids.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using status_texts::Found;
 using test_support::ReadFile;
 using test_support::TempDir;
 using test_support::WriteFile;
@@ -41,9 +43,6 @@ protected:
         SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(Control(id)));
     }
-    std::string Found(const std::string& path) const {
-        return "Found Veltrane settings file '" + path + "'\nReady to update.";
-    }
 
     TempDir dir_;
     std::vector<std::exception_ptr> errors_;
@@ -59,7 +58,7 @@ TEST_F(Win32Window, LoadsTheFoundFileAndUpdatesIt) {
     EXPECT_TRUE(IsWindowEnabled(Control(IDC_ButtonUpdate)));
     TypeRate("21,5 \xE2\x82\xAC");
     Click(IDC_ButtonUpdate);
-    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_EQ(Text(IDC_LabelMessage), status_texts::kUpdated);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(Text(IDC_EditRate), "21,5 \xE2\x82\xAC");
 }
@@ -80,7 +79,7 @@ TEST_F(Win32Window, UneditedUpdateKeepsALoneSurrogateOfAUtf16LeFile) {
     EXPECT_EQ(shown, std::wstring(L"2\xD800"
                                   L"1"));
     Click(IDC_ButtonUpdate);
-    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_EQ(Text(IDC_LabelMessage), status_texts::kUpdated);
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(ReadFile(file), before);
 }
@@ -93,17 +92,14 @@ TEST_F(Win32Window, UnchangedUpdateRemovesWhatAKilledWriterLeft) {
     WriteFile(dir_.File(".veltrane.vlt.k1ll3dab.vrutmp"), "[Velt");
     Create();
     Click(IDC_ButtonUpdate);
-    EXPECT_EQ(Text(IDC_LabelMessage), "VAT Rate updated successfully.");
+    EXPECT_EQ(Text(IDC_LabelMessage), status_texts::kUpdated);
     EXPECT_EQ(ReadFile(file), kRate17_5);
     EXPECT_EQ(test_support::ListDirectory(dir_.Path()), std::vector<std::string>{"veltrane.vlt"});
 }
 
 TEST_F(Win32Window, ReportsNoFileAndDisablesUpdate) {
     Create();
-    EXPECT_EQ(Text(IDC_LabelMessage),
-              "No Veltrane ini/vlt found at '" + dir_.Path() +
-                  "'\nPlease run this application from the directory that contains your "
-                  "Veltrane.ini/Veltrane.vlt, or use the Pick File button above.");
+    EXPECT_EQ(Text(IDC_LabelMessage), status_texts::NotFound(dir_.Path()));
     EXPECT_FALSE(IsWindowEnabled(Control(IDC_ButtonUpdate)));
     EXPECT_EQ(Text(IDC_EditRate), "");
 }
@@ -228,7 +224,7 @@ TEST_F(Win32Window, ScreenReadersHearEachNewStatusWithTheFocusKept) {
     Click(IDC_ButtonUpdate);
     const std::vector<LiveRegionEvents::Event>& seen = events.Seen();
     ASSERT_EQ(seen.size(), 2u);
-    const std::string texts[] = {Found(file), "VAT Rate updated successfully."};
+    const std::string texts[] = {Found(file), status_texts::kUpdated};
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(texts[i]);
         EXPECT_EQ(seen[i].window, Control(IDC_LabelMessage));
