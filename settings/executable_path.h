@@ -8,6 +8,6 @@ namespace file_system {
 // path, so that a link to the program in Veltrane's folder finds the settings file beside
 // it, as Windows gives a program the path it was started by. The system's own record of
 // the executable only where that path is not known. No length limit.
-std::string ExecutablePath();
+[[nodiscard]] std::string ExecutablePath();
 
 } // namespace file_system

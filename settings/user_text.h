@@ -11,7 +11,7 @@
 // ill-formed UTF-8 becomes U+FFFD.
 namespace user_text {
 
-std::u16string ToUtf16(std::string_view utf8);
-std::string ToUtf8(std::u16string_view utf16);
+[[nodiscard]] std::u16string ToUtf16(std::string_view utf8);
+[[nodiscard]] std::string ToUtf8(std::u16string_view utf16);
 
 } // namespace user_text

@@ -21,7 +21,7 @@ using CodePage = unsigned;
 // elsewhere it is the one Windows would choose for the language of the locale (LC_ALL,
 // LC_CTYPE, LANG): 1250, 1251, 1253, 1254 or 1257 for the languages that use them,
 // 1252 for every other language and for none.
-CodePage UserCodePage();
+[[nodiscard]] CodePage UserCodePage();
 
 // The user's text for 8-bit text in `codePage`; never fails. In a single-byte code page
 // every byte value stands for one character, so that FromUtf8 gives the same bytes back:
@@ -30,7 +30,7 @@ CodePage UserCodePage();
 // Windows maps into the private use area (Windows-1253 0xAA 0xD2 0xFF give U+F8F9 U+F8FA
 // U+F8FB, Windows-1257 0xA1 0xA5 give U+F8FC U+F8FD), that character. (Where Windows runs
 // with a multi-byte ANSI code page, an ill-formed sequence gives U+FFFD.)
-std::string ToUtf8(std::string_view bytes, CodePage codePage);
+[[nodiscard]] std::string ToUtf8(std::string_view bytes, CodePage codePage);
 
 // What FromUtf8 gives: the bytes, or the first character the code page has no byte for.
 struct Encoded {
@@ -42,7 +42,7 @@ struct Encoded {
 // the code page cannot hold is never replaced, neither by "?" nor by a look-alike (no best
 // fit): the first such character is reported instead. `text` must be well-formed UTF-8 (an
 // ill-formed sequence may be reported as U+FFFD).
-Encoded FromUtf8(std::string_view text, CodePage codePage);
+[[nodiscard]] Encoded FromUtf8(std::string_view text, CodePage codePage);
 
 // The code page as messages name it: "Windows-1252", "UTF-8", otherwise "code page 932".
 std::string Name(CodePage codePage);

@@ -11,19 +11,19 @@
 namespace file_system {
 
 // Everything up to and including the last '/', or "" where the path holds none.
-std::string DirectoryPart(std::string_view path);
+[[nodiscard]] std::string DirectoryPart(std::string_view path);
 
 // True for a regular file or a link to one; false for a directory, a missing path or an
 // error. A plain status call: no wildcard has any meaning, and the file's times do not matter.
 // A link that may not be followed (another user's, see file_replace::UntrustedLink) is
 // taken for a file without a look at what it leads to: the file is found, reads as
 // nothing, and a write to it is refused with the reason.
-bool FileExists(const std::string& path);
+[[nodiscard]] bool FileExists(const std::string& path);
 
 // The path of the file named like `path` as it stands on disk: `path` itself where it
 // exists, otherwise the one entry of its directory whose name differs only in ASCII letter
 // case (the first in byte order where several do). Files copied from Windows often carry
 // another case than the name we look for.
-std::optional<std::string> FindFileIgnoringCase(const std::string& path);
+[[nodiscard]] std::optional<std::string> FindFileIgnoringCase(const std::string& path);
 
 } // namespace file_system
