@@ -183,20 +183,25 @@ def cut_log(records):
     units between two flushes). Returns the units; those durable before the update began
     (the epochs finished before the mark "begin"); the epochs a power cut may fall in,
     from the one in progress at "begin" to the unmount, each as (unit numbers, whether
-    all of them came after the update returned); and how many units came before that."""
-    units, epochs, current, first, returned, end_unit = [], [], [], 0, False, None
+    all of them came after the update returned); and how many units came before it
+    returned (the mark "end")."""
+    units, epochs, current, first, end_unit = [], [], [], 0, None
+
+    def after_end(epoch):
+        return end_unit is not None and all(unit >= end_unit for unit in epoch)
+
     for kind, offset, payload in records:
         if kind == "M":
             mark = payload.decode()
             if mark == "begin":
                 first = len(epochs)
             elif mark == "end":
-                returned, end_unit = True, len(units)
+                end_unit = len(units)
             elif mark == "unmounted":
                 break
             continue
         if kind == "F":
-            epochs.append((current, returned and all(u >= end_unit for u in current)))
+            epochs.append((current, after_end(current)))
             current = []
             continue
         if kind == "W":
@@ -207,7 +212,7 @@ def cut_log(records):
         else:
             current.append(len(units))
             units.append((offset, payload))  # a length: zeros
-    epochs.append((current, returned))
+    epochs.append((current, after_end(current)))
     durable = [unit for epoch, _ in epochs[:first] for unit in epoch]
     return units, durable, epochs[first:], end_unit
 
