@@ -276,6 +276,9 @@ def calibrate(args, work):
             caching = (open(queue + "write_cache").read().strip(), open(queue + "fua").read().strip())
             if caching != ("write back", "0"):
                 raise RuntimeError(f"the loop device's write cache and FUA are {caching}")
+            direct = open(f"/sys/block/{os.path.basename(loop.device)}/loop/dio").read().strip()
+            if direct != {"on": "1", "off": "0"}[args.direct_io]:
+                raise RuntimeError(f"the loop device's direct I/O is {direct}, not {args.direct_io}")
             block = mmap.mmap(-1, BLOCK)  # page-aligned, as O_DIRECT wants
             for flags, offset, fill in ((0, 0, b"a"), (os.O_DSYNC, 2 * BLOCK, b"b")):
                 block[:] = fill * BLOCK
