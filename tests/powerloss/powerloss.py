@@ -63,7 +63,7 @@ FILE_SYSTEMS = {
 }
 # Each write path: whether the file exists before, whether it has a second name (and so is
 # rewritten in place), the new rate, and how many sections of other settings follow the
-# rate (60 make 9 kB, three blocks; none, a file of one block).
+# rate (60 make 7.5 kB, two blocks; none, a file of one block).
 PATHS = {
     "replace": {"exists": True, "linked": False, "value": "20", "sections": 60},
     "create": {"exists": False, "linked": False, "value": "20", "sections": 60},
