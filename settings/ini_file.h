@@ -32,6 +32,13 @@ struct TStoredString {
     TTextEncoding encoding = TTextEncoding::EightBit;
 };
 
+// Whole lines of a file: its bytes from `offset` on, after `linesBefore` lines.
+struct TFileExcerpt {
+    std::string bytes;
+    std::size_t offset = 0;
+    std::size_t linesBefore = 0;
+};
+
 // One INI file, read and written the way the Windows profile API does it, so that
 // Veltrane on Windows reads back exactly what we wrote. Each call opens, reads and
 // closes the file itself: the object holds only the path.
@@ -63,10 +70,18 @@ public:
     // for an 8-bit file, UTF-8 for a UTF-16LE one. It may throw EIniFileException to refuse.
     using ValueForEncoding = std::function<std::string(TTextEncoding)>;
 
-    // Sees a write just before it is made, under its lock: the file's bytes (empty where the
-    // file does not exist yet) and the one change that stores the value. It may throw
-    // EIniFileException to refuse.
-    using WriteWatch = std::function<void(std::string_view fileBytes, const ByteChange& change)>;
+    // What a write sees of the file just before it is made, under its lock. The file is
+    // never held whole: what the search found, and the lines around the change on demand.
+    struct TWriteSight {
+        const ByteChange& change;              // the one change that stores the value
+        std::optional<std::string> stored;     // the value the file holds now (ReadStoredString's)
+        bool changesBytes = true;              // false where the change leaves every byte as it is
+        std::function<TFileExcerpt()> excerpt; // the file's lines around the change
+    };
+
+    // Sees a write just before it is made, under its lock. It may throw EIniFileException
+    // to refuse.
+    using WriteWatch = std::function<void(const TWriteSight& sight)>;
 
     // WriteString with the value chosen for the file's encoding, as read under the write's
     // lock; a refusal leaves the file untouched.

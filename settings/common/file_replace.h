@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/common/byte_change.h"
+#include "settings/common/piece_scan.h"
 
 #include <functional>
 #include <optional>
@@ -9,14 +10,17 @@
 #include <string_view>
 #include <system_error>
 
-// Safe read-modify-write of one small file. A crash, a kill or a full disk at any moment
-// leaves the file wholly old or wholly new; concurrent editors (of this program) queue on
-// a lock instead of losing each other's changes. Failures throw std::system_error and
-// leave the file as it was.
+// Safe read-modify-write of one file, in pieces: a file of any size costs a few pieces of
+// memory, and holes of a sparse file are kept where the file system reports them. A crash, a kill
+// or a full disk at any moment leaves the file wholly old or wholly new; concurrent editors (of
+// this program) queue on a lock instead of losing each other's changes. Failures throw
+// std::system_error and leave the file as it was.
 namespace file_replace {
 
-// The change to make, given the current bytes (nullopt when the file does not exist yet).
-using Edit = std::function<ByteChange(std::optional<std::string_view> current)>;
+// The change to make, found by searching the current file (nullptr when it does not exist
+// yet): a search may stop as soon as it knows, and the bytes it need not change are then
+// copied without ever being held whole.
+using Edit = std::function<ByteChange(PieceSource* current)>;
 
 // A write refused for what stands at the path rather than for a failed call; what() says
 // why, in words that complete "Unable to write to <path>: ".

@@ -3,8 +3,6 @@
 #include "settings/common/ini_text.h"
 #include "settings/common/text_encoding.h"
 
-#include <algorithm>
-
 namespace ini_document {
 namespace {
 
@@ -12,16 +10,6 @@ using text_encoding::kUtf16LeMark;
 
 bool IsUtf16Le(std::string_view fileBytes) {
     return fileBytes.starts_with(kUtf16LeMark);
-}
-
-// End of the last line ending in text[from, text.size()), or npos. A CRLF split between
-// two pieces then ends a line at its CR and leaves an empty line, which no read tells apart.
-std::size_t LastLineEnd(std::string_view text, std::size_t from) {
-    for (std::size_t at = text.size(); at > from; --at) {
-        if (text[at - 1] == '\n' || text[at - 1] == '\r')
-            return at;
-    }
-    return std::string_view::npos;
 }
 
 std::u16string Utf16Body(std::string_view fileBytes) {
@@ -50,72 +38,88 @@ std::optional<std::string> FindValue(std::string_view fileBytes, std::string_vie
     return std::string(text_encoding::CutAtCharacter(text_encoding::Utf16ToUtf8(*value), maxBytes));
 }
 
-ValueScan::ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes)
-    : section_(section), key_(key), maxBytes_(maxBytes) {}
+ValueScan::ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes,
+                     std::size_t longLine)
+    : section_(section), key_(key), maxBytes_(maxBytes), longLine_(longLine) {}
+
+ValueScan::~ValueScan() = default;
+ValueScan::ValueScan(ValueScan&&) noexcept = default;
 
 bool ValueScan::Advance(std::string_view bytes, bool ended) {
     if (known_)
         return true;
+    std::size_t markBytes = 0;
     // The first two bytes tell the encoding.
-    if (encoding_ == Encoding::Unknown) {
-        if (!ended && bytes.size() < kUtf16LeMark.size())
+    if (kind_ == Kind::Unknown) {
+        if (!ended && bytes.size() < kUtf16LeMark.size()) {
+            searched_ = 0;
             return false;
-        encoding_ = IsUtf16Le(bytes) ? Encoding::Utf16Le : Encoding::EightBit;
+        }
+        if (IsUtf16Le(bytes)) {
+            kind_ = Kind::Utf16Le;
+            markBytes = kUtf16LeMark.size();
+            // A value cut at a character boundary needs the units past the cut: each gives
+            // at least one byte, and a pair at the cut two more.
+            utf16_.emplace(text_encoding::Utf8ToUtf16(section_), text_encoding::Utf8ToUtf16(key_),
+                           maxBytes_ + 2, longLine_ / 2);
+        } else {
+            kind_ = Kind::EightBit;
+            eightBit_.emplace(section_, key_, maxBytes_, longLine_);
+        }
     }
-    // Nothing of a UTF-16LE file counts as searched, so it arrives whole in the end.
-    if (encoding_ == Encoding::Utf16Le)
-        return ended && Finish(FindValue(bytes, section_, key_, maxBytes_));
-    return Advance8Bit(bytes, ended);
+    if (kind_ == Kind::EightBit) {
+        const bool done = eightBit_->Advance(bytes, ended);
+        searched_ = eightBit_->Searched();
+        return done && Finish();
+    }
+    // Code units are kept here until searched; only an odd last byte stays with the reader.
+    const std::string_view body = bytes.substr(markBytes);
+    const std::size_t whole = body.size() / 2 * 2;
+    units_ += text_encoding::FromUtf16LeBytes(body.substr(0, whole));
+    const bool done = utf16_->Advance(units_, ended);
+    units_.erase(0, utf16_->Searched());
+    searched_ = markBytes + whole;
+    return done && Finish();
+}
+
+bool ValueScan::Finish() {
+    if (kind_ == Kind::EightBit) {
+        value_ = eightBit_->Value();
+        if (value_ && value_->size() > maxBytes_)
+            value_->resize(maxBytes_);
+    } else if (const auto& units = utf16_->Value()) {
+        value_ = std::string(
+            text_encoding::CutAtCharacter(text_encoding::Utf16ToUtf8(*units), maxBytes_));
+    }
+    units_.clear();
+    return known_ = true;
 }
 
 std::optional<TStoredString> ValueScan::Stored() const {
     if (!value_)
         return std::nullopt;
-    const bool utf16 = encoding_ == Encoding::Utf16Le;
-    return TStoredString{*value_, utf16 ? TTextEncoding::Utf16Le : TTextEncoding::EightBit};
+    return TStoredString{*value_, Encoding()};
 }
 
-bool ValueScan::Finish(std::optional<std::string> value) {
-    value_ = std::move(value);
-    if (value_ && value_->size() > maxBytes_)
-        value_->resize(maxBytes_);
-    return known_ = true;
+TTextEncoding ValueScan::Encoding() const noexcept {
+    return kind_ == Kind::Utf16Le ? TTextEncoding::Utf16Le : TTextEncoding::EightBit;
 }
 
-// Only the bytes that arrived since the last call can hold a new line ending.
-std::size_t ValueScan::CompleteLinesEnd(std::string_view text) const {
-    const std::size_t end = LastLineEnd(text, std::max(searched_, seen_));
-    return end == std::string_view::npos ? searched_ : end;
-}
-
-// Hunts the new lines for the section's header; true once it is found.
-bool ValueScan::EnterSection(std::string_view lines) {
-    const std::size_t header = ini_text::FindSectionFrom(
-        lines, searched_, ini_text::TrimBlanks(std::string_view(section_)));
-    if (header == std::string_view::npos) {
-        searched_ = lines.size();
-        return false;
+ByteChange ValueScan::Change(std::string_view value) const {
+    if (kind_ != Kind::Utf16Le) {
+        const std::string_view section = ini_text::TrimBlanks(std::string_view(section_));
+        const std::string_view key = ini_text::TrimBlanks(std::string_view(key_));
+        ini_text::Splice<char> splice = ini_text::SpliceAt(
+            eightBit_ ? eightBit_->Place() : ini_text::EntryPlace<char>{}, section, key, value);
+        return {splice.offset, splice.removed, std::move(splice.inserted)};
     }
-    inSection_ = true;
-    searched_ = ini_text::NextLineStart(lines, header);
-    return true;
-}
-
-// Searches whole lines only, so that each is judged as in the whole file.
-bool ValueScan::Advance8Bit(std::string_view text, bool ended) {
-    // The text now starts where the searched bytes ended.
-    seen_ -= searched_;
-    searched_ = 0;
-    const std::string_view lines = text.substr(0, ended ? text.size() : CompleteLinesEnd(text));
-    seen_ = text.size();
-    if (!inSection_ && !EnterSection(lines))
-        return ended && Finish(std::nullopt);
-    ini_text::KeySearch<char> search =
-        ini_text::FindKeyFrom(lines, searched_, ini_text::TrimBlanks(std::string_view(key_)));
-    searched_ = search.resumeAt;
-    if (search.value || search.sectionEnded || ended)
-        return Finish(std::move(search.value));
-    return false;
+    const std::u16string section = text_encoding::Utf8ToUtf16(section_);
+    const std::u16string key = text_encoding::Utf8ToUtf16(key_);
+    const ini_text::Splice<char16_t> splice = ini_text::SpliceAt<char16_t>(
+        utf16_->Place(), ini_text::TrimBlanks(std::u16string_view(section)),
+        ini_text::TrimBlanks(std::u16string_view(key)), text_encoding::Utf8ToUtf16(value));
+    return {kUtf16LeMark.size() + 2 * splice.offset, 2 * splice.removed,
+            text_encoding::ToUtf16LeBytes(splice.inserted)};
 }
 
 std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::size_t maxBytes) {
@@ -124,6 +128,59 @@ std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::s
     const std::u16string units = text_encoding::Utf8ToUtf16(value);
     const std::string read = text_encoding::Utf16ToUtf8(ini_text::ValueAsRead<char16_t>(units));
     return std::string(text_encoding::CutAtCharacter(read, maxBytes));
+}
+
+TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_t begin,
+                         std::size_t end, std::size_t context) {
+    const bool utf16 = encoding == TTextEncoding::Utf16Le;
+    const std::size_t width = utf16 ? 2 : 1;
+    const std::size_t start = utf16 ? kUtf16LeMark.size() : 0;
+    std::deque<std::size_t> before{start}; // the last line starts at or before `begin`
+    std::size_t dropped = 0;               // the line starts before those
+    std::size_t startsAfter = 0;           // line starts at or after `end`
+    std::size_t stop = 0;                  // where the excerpt ends, once known
+    // True once the lines after the change are all there.
+    const auto lineStart = [&](std::size_t at) {
+        if (at <= begin) {
+            before.push_back(at);
+            if (before.size() > context + 1) {
+                before.pop_front();
+                ++dropped;
+            }
+        } else if (at >= end && ++startsAfter == context + 3) {
+            stop = at;
+            return true;
+        }
+        return false;
+    };
+    std::string piece(std::size_t{64} << 10, '\0');
+    bool afterCr = false;
+    std::size_t offset = start;
+    for (bool done = false; !done;) {
+        const std::size_t got = source.ReadAt(piece.data(), piece.size(), offset) / width * width;
+        if (got == 0) {
+            stop = offset;
+            break;
+        }
+        for (std::size_t i = 0; i < got && !done; i += width) {
+            const auto unit =
+                static_cast<char16_t>(static_cast<unsigned char>(piece[i]) |
+                                      (utf16 ? static_cast<unsigned char>(piece[i + 1]) << 8 : 0));
+            const std::size_t at = offset + i;
+            if (afterCr && unit != u'\n')
+                done = lineStart(at);
+            afterCr = unit == u'\r';
+            if (!done && unit == u'\n')
+                done = lineStart(at + width);
+        }
+        offset += got;
+    }
+    TFileExcerpt excerpt;
+    excerpt.offset = before.front();
+    excerpt.linesBefore = dropped;
+    excerpt.bytes.resize(std::min(stop - excerpt.offset, kMaxExcerpt));
+    excerpt.bytes.resize(source.ReadAt(excerpt.bytes.data(), excerpt.bytes.size(), excerpt.offset));
+    return excerpt;
 }
 
 ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "settings/common/byte_change.h"
+#include "settings/common/ini_text.h"
+#include "settings/common/piece_scan.h"
 #include "settings/ini_file.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,22 +24,24 @@ TTextEncoding EncodingOf(std::string_view fileBytes);
 std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
                                      std::string_view key, std::size_t maxBytes);
 
-// The search FindValue makes, over a file whose bytes arrive a piece at a time: 8-bit text
-// is searched line by line as its lines complete, so that a reader may stop reading as soon
-// as the value is known and need keep only the lines not yet searched. A UTF-16LE file is
-// searched once it is whole.
-class ValueScan {
+// The search of FindValue and ValueChange over a file whose bytes arrive a piece at a time,
+// in either encoding. Nothing is kept of what has been searched: a line of any length is
+// judged as it passes, keeping only its value's first bytes, so that the bytes left
+// unsearched, which the reader must keep, never exceed kLongLine (plus one byte).
+class ValueScan final : public PieceScan {
 public:
-    // A search for what FindValue(fileBytes, section, key, maxBytes) gives.
-    ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes);
+    // A line still without its ending after this many bytes is judged as it passes.
+    static constexpr std::size_t kLongLine = std::size_t{64} << 10;
 
-    // Searches `bytes`: the file's bytes from where the last call's Searched() ended (from
-    // the start on the first call) to the last byte read, that being the file's last where
-    // `ended`. True once the value, or that there is none, is known.
-    bool Advance(std::string_view bytes, bool ended);
+    // A search for what FindValue(fileBytes, section, key, maxBytes) gives; `longLine`
+    // only for tests.
+    ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes,
+              std::size_t longLine = kLongLine);
+    ~ValueScan() override;
+    ValueScan(ValueScan&&) noexcept;
 
-    // How many of the bytes the last Advance was given are searched for good.
-    std::size_t Searched() const noexcept { return searched_; }
+    bool Advance(std::string_view bytes, bool ended) override;
+    std::size_t Searched() const noexcept override { return searched_; }
 
     // What FindValue gives for the whole file, once Advance has returned true.
     const std::optional<std::string>& Value() const noexcept { return value_; }
@@ -44,21 +49,28 @@ public:
     // The value with how the file stores text, once Advance has returned true.
     std::optional<TStoredString> Stored() const;
 
-private:
-    enum class Encoding { Unknown, EightBit, Utf16Le };
+    // How the file stores text (8-bit until Advance has seen its first bytes).
+    TTextEncoding Encoding() const noexcept;
 
-    std::size_t CompleteLinesEnd(std::string_view text) const;
-    bool EnterSection(std::string_view lines);
-    bool Advance8Bit(std::string_view text, bool ended);
-    bool Finish(std::optional<std::string> value);
+    // What ValueChange(fileBytes, section, key, value) gives for the whole file, once
+    // Advance has returned true: the one change that stores `value` (UTF-8 in a UTF-16LE
+    // file), computed without the file's bytes. The value must hold no CR, LF or NUL.
+    ByteChange Change(std::string_view value) const;
+
+private:
+    enum class Kind { Unknown, EightBit, Utf16Le };
+
+    bool Finish();
 
     std::string section_;
     std::string key_;
     std::size_t maxBytes_;
-    Encoding encoding_ = Encoding::Unknown;
-    std::size_t searched_ = 0; // a line start: the bytes before it are searched
-    std::size_t seen_ = 0;     // how many bytes the last call had
-    bool inSection_ = false;   // the header is found: the lines from `searched_` are the section's
+    std::size_t longLine_;
+    Kind kind_ = Kind::Unknown;
+    std::optional<ini_text::EntryScan<char>> eightBit_;
+    std::optional<ini_text::EntryScan<char16_t>> utf16_;
+    std::u16string units_; // a UTF-16LE file's code units not yet searched
+    std::size_t searched_ = 0;
     bool known_ = false;
     std::optional<std::string> value_;
 };
@@ -67,6 +79,13 @@ private:
 // (given as to ValueChange): blanks trimmed, one pair of outer quotes removed, cut to
 // `maxBytes` as FindValue cuts.
 std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::size_t maxBytes);
+
+// The file's whole lines around its bytes [begin, end), with `context` lines either side and
+// two more after (what a diff of a change there shows), found by one pass over the file
+// that keeps only a few line starts; at most kMaxExcerpt bytes of them are read.
+inline constexpr std::size_t kMaxExcerpt = std::size_t{16} << 20;
+TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_t begin,
+                         std::size_t end, std::size_t context);
 
 // The one change to the file's bytes that stores the value, in the file's own encoding;
 // an empty input gives a new 8-bit file. The value must hold no CR, LF or NUL.

@@ -30,6 +30,15 @@ void RefuseUnwritable(const std::string& fileName, std::string_view what, std::s
                                 " holds " + reason);
 }
 
+// Whether the change would alter any byte of the file.
+bool ChangesBytes(PieceSource& file, const ByteChange& change) {
+    if (change.inserted.size() != change.removed)
+        return true;
+    std::string current(change.removed, '\0');
+    current.resize(file.ReadAt(current.data(), current.size(), change.offset));
+    return current != change.inserted;
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -69,13 +78,27 @@ void TIniFile::Edit(std::string_view section, std::string_view key,
     RefuseUnwritable(fileName_, "section", section);
     RefuseUnwritable(fileName_, "key", key);
     try {
-        steps(fileName_, [&](std::optional<std::string_view> current) {
-            const std::string_view bytes = current.value_or(std::string_view{});
-            const std::string value = valueFor(ini_document::EncodingOf(bytes));
+        steps(fileName_, [&](PieceSource* current) {
+            if (!current) {
+                const std::string value = valueFor(TTextEncoding::EightBit);
+                RefuseUnwritable(fileName_, "value", value);
+                const ByteChange change = ini_document::ValueChange({}, section, key, value);
+                if (watch)
+                    watch({change, std::nullopt, true, [] { return TFileExcerpt{}; }});
+                return change;
+            }
+            ini_document::ValueScan scan(section, key, kMaxValueLength);
+            current->Scan(scan);
+            const std::string value = valueFor(scan.Encoding());
             RefuseUnwritable(fileName_, "value", value);
-            ByteChange change = ini_document::ValueChange(bytes, section, key, value);
-            if (watch)
-                watch(bytes, change);
+            const ByteChange change = scan.Change(value);
+            if (watch) {
+                const auto excerpt = [&] {
+                    return ini_document::LinesAround(*current, scan.Encoding(), change.offset,
+                                                     change.offset + change.removed, 3);
+                };
+                watch({change, scan.Value(), ChangesBytes(*current, change), excerpt});
+            }
             return change;
         });
     } catch (const file_replace::Refused& refusal) {

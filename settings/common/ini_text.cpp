@@ -303,24 +303,15 @@ template <class Char> std::basic_string_view<Char> Unquote(std::basic_string_vie
     return value;
 }
 
-// The line ending the file already uses: that of its first line, CRLF where it has none.
-template <class Char> std::basic_string<Char> LineEnding(std::basic_string_view<Char> text) {
-    const Line first = LineAt(text, 0);
-    if (!first.HasLineEnd())
-        return {Char('\r'), Char('\n')};
-    return std::basic_string<Char>(text.substr(first.end, first.next - first.end));
-}
-
-// The ending for a line inserted at `at`: the file's own, unless that is a lone CR and a
-// LF follows, which together would read as one CRLF and swallow the next line; then the
+// The ending for a line inserted at the place: the file's own, unless that is a lone CR and
+// a LF follows, which together would read as one CRLF and swallow the next line; then the
 // ending of the line before, which cannot be a lone CR as a LF follows it.
 template <class Char>
-std::basic_string<Char> InsertedLineEnding(std::basic_string_view<Char> text, std::size_t at,
+std::basic_string<Char> InsertedLineEnding(const EntryPlace<Char>& place,
                                            std::basic_string<Char> eol) {
-    if (eol.back() != Char('\r') || at >= text.size() || text[at] != Char('\n'))
+    if (eol.back() != Char('\r') || !place.lineFeedAtInsert)
         return eol;
-    const bool crlf = at >= 2 && text[at - 2] == Char('\r') && text[at - 1] == Char('\n');
-    return crlf ? eol + Char('\n') : std::basic_string<Char>(1, Char('\n'));
+    return place.insertAfterCrlf ? eol + Char('\n') : std::basic_string<Char>(1, Char('\n'));
 }
 
 template <class Char> std::basic_string<Char> Widen(std::string_view ascii) {
@@ -407,36 +398,438 @@ KeySearch<Char> FindKeyFrom(std::basic_string_view<Char> text, std::size_t lineS
 }
 
 template <class Char>
-Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-                         std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
-    section = TrimBlanks(section);
-    key = TrimBlanks(key);
+EntryPlace<Char> PlaceOf(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key) {
+    EntryPlace<Char> place;
+    place.textSize = text.size();
+    place.endsWithLineEnd = !text.empty() && IsLineEnd(text.back());
+    const Line first = LineAt(text, 0);
+    place.firstLineEnding = text.substr(first.end, first.next - first.end);
     const Location found = Locate(text, section, key);
     if (found.keyLine) {
+        place.keyFound = true;
+        place.valueStart = found.valueStart;
+        std::size_t keep = found.valueStart;
+        while (keep < found.keyLine->contentEnd && IsBlank(text[keep]))
+            ++keep;
+        place.valueBlanks = keep - found.valueStart;
+        place.lineEnd = found.keyLine->end;
+    } else if (found.sectionHeader != npos) {
+        const std::size_t at = found.insertAt;
+        place.sectionFound = true;
+        place.insertAt = at;
+        place.insertNeedsLineEnd = found.insertNeedsLineEnd;
+        place.insertAfterCrlf = at >= 2 && text[at - 2] == Char('\r') && text[at - 1] == Char('\n');
+        place.lineFeedAtInsert = at < text.size() && text[at] == Char('\n');
+    }
+    return place;
+}
+
+template <class Char>
+Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
+                      std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+    if (place.keyFound) {
         // Keep the key's spelling, the '=' and the blanks after it; replace the rest. A value
         // that starts with blanks brings its own: kept blanks would pile up on every write.
-        std::size_t keep = found.valueStart;
-        while (keep < found.keyLine->contentEnd && IsBlank(text[keep]) &&
-               (value.empty() || !IsBlank(value.front())))
-            ++keep;
-        return {keep, found.keyLine->end - keep, std::basic_string<Char>(value)};
+        const bool ownBlanks = !value.empty() && IsBlank(value.front());
+        const std::size_t keep = place.valueStart + (ownBlanks ? 0 : place.valueBlanks);
+        return {keep, place.lineEnd - keep, std::basic_string<Char>(value)};
     }
-    const std::basic_string<Char> eol = LineEnding(text);
+    const std::basic_string<Char> eol =
+        place.firstLineEnding.empty() ? Widen<Char>("\r\n") : place.firstLineEnding;
     Splice<Char> splice;
-    if (found.sectionHeader != npos) {
-        splice.offset = found.insertAt;
-        if (found.insertNeedsLineEnd)
+    if (place.sectionFound) {
+        splice.offset = place.insertAt;
+        if (place.insertNeedsLineEnd)
             splice.inserted.append(eol);
-        splice.inserted.append(EntryLine(key, value))
-            .append(InsertedLineEnding(text, found.insertAt, eol));
+        splice.inserted.append(EntryLine(key, value)).append(InsertedLineEnding(place, eol));
         return splice;
     }
-    splice.offset = text.size();
-    if (!text.empty() && !IsLineEnd(text.back()))
+    splice.offset = place.textSize;
+    if (place.textSize != 0 && !place.endsWithLineEnd)
         splice.inserted.append(eol);
     splice.inserted.append(Widen<Char>("[")).append(section).append(Widen<Char>("]")).append(eol);
     splice.inserted.append(EntryLine(key, value)).append(eol);
     return splice;
+}
+
+template <class Char>
+Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    return SpliceAt(PlaceOf(text, section, key), section, key, value);
+}
+
+// ---- The search over text that passes a piece at a time ----
+
+// One line as EntryScan walks past it: its place in the whole text and what the rules make
+// of it there. Only a line holding the key keeps any of its text, the value.
+template <class Char> struct EntryScan<Char>::LineFacts {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // where the line's ending starts
+    std::size_t next = 0; // start of the following line
+    bool crlf = false;    // the ending is CR LF
+    Char ending{};        // the ending's first unit, where it has one
+    bool startsWithLineFeed = false;
+    bool namesSection = false; // a header naming the section (judged while hunting for it)
+    bool header = false;
+    bool nonBlank = false;
+    bool key = false; // the key's line: the fields below count
+    std::size_t valueStart = 0;
+    std::size_t valueBlanks = 0;
+    std::basic_string<Char> value; // trimmed, unquoted, cut to `valueKeep`
+};
+
+// The judge of a line too long to wait for: it reads the line's units as they arrive, in
+// order, and keeps no more of them than the value's first units. It reaches the verdicts
+// the whole-text functions reach (HeaderNames, HeaderName, KeyLineValueStart, ValueOf),
+// one unit at a time where a unit may decide something, and in bulk past what cannot:
+// the rest of a line already judged, and the middle of a value.
+template <class Char> class EntryScan<Char>::LongLine {
+public:
+    LongLine(std::size_t begin, std::basic_string_view<Char> section,
+             std::basic_string_view<Char> key, std::size_t valueKeep)
+        : section_(section), key_(key), valueKeep_(valueKeep), at_(begin) {
+        facts_.begin = begin;
+    }
+
+    // Takes the units of the line that follow those taken before: up to and with its
+    // ending, or all of them. A CR that the units end with is left for the next call, as
+    // the unit after it tells whether a LF belongs to it, unless the text ends there.
+    std::size_t Take(std::basic_string_view<Char> units, bool ended) {
+        std::size_t i = 0;
+        while (i < units.size()) {
+            const Char unit = units[i];
+            if (IsLineEnd(unit)) {
+                if (unit == Char('\r') && i + 1 == units.size() && !ended)
+                    break;
+                const bool crlf =
+                    unit == Char('\r') && i + 1 < units.size() && units[i + 1] == Char('\n');
+                facts_.ending = unit;
+                EndLine(at_ + i, crlf ? 2 : 1, crlf);
+                at_ += i + (crlf ? 2 : 1);
+                return i + (crlf ? 2 : 1);
+            }
+            if (phase_ == Phase::Skip) {
+                i = std::min(FindLineEnd(units, i), units.size());
+            } else if (phase_ == Phase::Value) {
+                i = TakeValue(units, i);
+            } else {
+                if (unit == Char('\0'))
+                    EndContent();
+                else
+                    Step(unit, at_ + i);
+                ++i;
+            }
+        }
+        at_ += i;
+        if (ended && i == units.size())
+            EndLine(at_, 0, false);
+        return i;
+    }
+
+    bool Done() const noexcept { return done_; }
+    LineFacts& Facts() noexcept { return facts_; }
+
+private:
+    enum class Phase {
+        Lead,       // blanks before the first non-blank unit
+        HeaderLead, // after '[': blanks before the name
+        HeaderName, // the name, compared with the section's: `matched_` units agree
+        HeaderTail, // the whole section's name agreed: blanks, then ']' or the content's end
+        KeyName,    // the key part, compared with the key: `matched_` units agree
+        KeyTail,    // the whole key agreed: blanks, then '='
+        ValueLead,  // after the '=': blanks
+        Value,      // the value
+        Skip,       // nothing more the content can tell: on to the line's end
+    };
+
+    void Step(Char unit, std::size_t offset) {
+        switch (phase_) {
+        case Phase::Lead:
+            if (IsBlank(unit))
+                return;
+            facts_.nonBlank = true;
+            if (unit == Char('[')) {
+                facts_.header = true;
+                phase_ = section_.empty() ? Phase::HeaderTail : Phase::HeaderLead;
+            } else if (unit == Char(';')) {
+                phase_ = Phase::Skip;
+            } else {
+                phase_ = key_.empty() ? Phase::KeyTail : Phase::KeyName;
+                Step(unit, offset);
+            }
+            return;
+        case Phase::HeaderLead:
+            if (IsBlank(unit))
+                return;
+            phase_ = Phase::HeaderName;
+            [[fallthrough]];
+        case Phase::HeaderName:
+            if (unit == Char(']') || LowerAscii(unit) != LowerAscii(section_[matched_])) {
+                phase_ = Phase::Skip;
+            } else if (++matched_ == section_.size()) {
+                phase_ = Phase::HeaderTail;
+            }
+            return;
+        case Phase::HeaderTail:
+            if (IsBlank(unit))
+                return;
+            facts_.namesSection = unit == Char(']');
+            phase_ = Phase::Skip;
+            return;
+        case Phase::KeyName:
+            if (unit == Char('=') || LowerAscii(unit) != LowerAscii(key_[matched_])) {
+                phase_ = Phase::Skip;
+            } else if (++matched_ == key_.size()) {
+                phase_ = Phase::KeyTail;
+            }
+            return;
+        case Phase::KeyTail:
+            if (IsBlank(unit))
+                return;
+            if (unit == Char('=')) {
+                facts_.key = true;
+                facts_.valueStart = offset + 1;
+                phase_ = Phase::ValueLead;
+            } else {
+                phase_ = Phase::Skip;
+            }
+            return;
+        case Phase::ValueLead:
+            if (IsBlank(unit)) {
+                ++facts_.valueBlanks;
+                return;
+            }
+            phase_ = Phase::Value;
+            kept_.assign(1, unit);
+            valueFirst_ = offset;
+            valueLast_ = offset;
+            return;
+        case Phase::Value:
+        case Phase::Skip:
+            return;
+        }
+    }
+
+    // Takes the value's units from `i` up to the line's end or the content's; where the
+    // next unit to look at is.
+    std::size_t TakeValue(std::basic_string_view<Char> units, std::size_t i) {
+        const std::size_t lineEnd = std::min(FindLineEnd(units, i), units.size());
+        const std::size_t nul = FindUnit(units.substr(0, lineEnd), Char('\0'), i);
+        const std::size_t contentEnd = nul == npos ? lineEnd : nul;
+        const std::size_t room = valueKeep_ + 1 - std::min(valueKeep_ + 1, kept_.size());
+        kept_.append(units.substr(i, std::min(room, contentEnd - i)));
+        for (std::size_t last = contentEnd; last > i; --last) {
+            if (!IsBlank(units[last - 1])) {
+                valueLast_ = at_ + last - 1;
+                lastUnit_ = units[last - 1];
+                break;
+            }
+        }
+        if (nul == npos)
+            return contentEnd;
+        EndContent();
+        return nul + 1;
+    }
+
+    // What the line's content (up to a NUL or the line's end) said, once it is over.
+    void EndContent() {
+        if (phase_ == Phase::HeaderTail)
+            facts_.namesSection = true;
+        phase_ = Phase::Skip;
+    }
+
+    void EndLine(std::size_t end, std::size_t endingLength, bool crlf) {
+        EndContent();
+        facts_.end = end;
+        facts_.next = end + endingLength;
+        facts_.crlf = crlf;
+        if (facts_.key && valueFirst_) {
+            // Trimmed as ValueOf trims the whole value, then unquoted, then cut.
+            const std::size_t length = valueLast_ - *valueFirst_ + 1;
+            const Char first = kept_.front();
+            const bool quoted =
+                length >= 2 && (first == Char('"') || first == Char('\'')) && lastUnit_ == first;
+            const std::size_t skip = quoted ? 1 : 0;
+            facts_.value = kept_.substr(skip, std::min(length - 2 * skip, valueKeep_));
+        }
+        done_ = true;
+    }
+
+    std::basic_string<Char> section_;
+    std::basic_string<Char> key_;
+    std::size_t valueKeep_;
+    std::size_t at_; // text offset of the next unit
+    Phase phase_ = Phase::Lead;
+    std::size_t matched_ = 0;
+    std::basic_string<Char> kept_;          // the value's first units, from its first non-blank
+    std::optional<std::size_t> valueFirst_; // offset of the value's first non-blank unit
+    std::size_t valueLast_ = 0;             // offset of its last non-blank unit so far
+    Char lastUnit_{};                       // that unit
+    LineFacts facts_;
+    bool done_ = false;
+};
+
+template <class Char>
+EntryScan<Char>::EntryScan(std::basic_string_view<Char> section, std::basic_string_view<Char> key,
+                           std::size_t valueKeep, std::size_t longLine)
+    : section_(TrimBlanks(section)), key_(TrimBlanks(key)), valueKeep_(valueKeep),
+      longLine_(longLine) {}
+
+template <class Char> EntryScan<Char>::~EntryScan() = default;
+template <class Char> EntryScan<Char>::EntryScan(EntryScan&&) noexcept = default;
+template <class Char> EntryScan<Char>& EntryScan<Char>::operator=(EntryScan&&) noexcept = default;
+
+template <class Char> bool EntryScan<Char>::Advance(std::basic_string_view<Char> text, bool ended) {
+    if (done_)
+        return true;
+    // The text now starts where the searched units ended.
+    base_ += searched_;
+    seen_ -= std::min(seen_, searched_);
+    searched_ = 0;
+    if (!text.empty()) {
+        place_.textSize = base_ + text.size();
+        place_.endsWithLineEnd = IsLineEnd(text.back());
+    }
+    std::size_t at = 0;
+    for (;;) {
+        if (judge_) {
+            at += judge_->Take(text.substr(at), ended);
+            if (!judge_->Done())
+                break;
+            const std::unique_ptr<LongLine> judged = std::move(judge_);
+            if (TakeLine(judged->Facts())) {
+                searched_ = at;
+                return true;
+            }
+            continue;
+        }
+        // Whole lines are judged in place; a CR at the end may yet be followed by its LF.
+        std::size_t complete = at;
+        if (ended) {
+            complete = text.size();
+        } else {
+            for (std::size_t end = text.size(); end > std::max(at, seen_ ? seen_ - 1 : 0); --end) {
+                if (text[end - 1] == Char('\n') ||
+                    (text[end - 1] == Char('\r') && end < text.size())) {
+                    complete = end;
+                    break;
+                }
+            }
+        }
+        if (WalkLines(text.substr(0, complete), at)) {
+            searched_ = at;
+            return true;
+        }
+        if (ended) {
+            searched_ = text.size();
+            return Finish();
+        }
+        if (text.size() - at <= longLine_)
+            break;
+        judge_ = std::make_unique<LongLine>(base_ + at, section_, key_, valueKeep_);
+    }
+    searched_ = at;
+    seen_ = text.size();
+    return false;
+}
+
+// Judges the whole lines of `lines` from `at` on, moving `at` past them; true once done.
+template <class Char>
+bool EntryScan<Char>::WalkLines(std::basic_string_view<Char> lines, std::size_t& at) {
+    if (!firstLineSeen_ && base_ + at == 0 && !lines.empty()) {
+        const Line first = LineAt(lines, 0);
+        firstLineSeen_ = true;
+        place_.firstLineEnding = lines.substr(first.end, first.next - first.end);
+    }
+    while (at < lines.size()) {
+        if (!inSection_) {
+            // Headers are hunted over many lines at once; no other line matters yet.
+            const std::size_t header =
+                FindSectionFrom(lines, at, std::basic_string_view<Char>(section_));
+            if (header == npos) {
+                at = lines.size();
+                return false;
+            }
+            at = header;
+        }
+        const Line line = LineAt(lines, at);
+        LineFacts facts;
+        facts.begin = base_ + line.begin;
+        facts.end = base_ + line.end;
+        facts.next = base_ + line.next;
+        facts.crlf = line.next - line.end == 2;
+        facts.ending = line.HasLineEnd() ? lines[line.end] : Char();
+        facts.startsWithLineFeed = lines[line.begin] == Char('\n');
+        const std::basic_string_view<Char> content = Content(lines, line);
+        if (!inSection_) {
+            facts.namesSection = true;
+        } else if (HeaderName(content)) {
+            facts.header = true;
+        } else if (const auto valueStart =
+                       KeyLineValueStart(content, std::basic_string_view<Char>(key_))) {
+            facts.key = true;
+            facts.valueStart = base_ + line.begin + *valueStart;
+            std::size_t keep = line.begin + *valueStart;
+            while (keep < line.contentEnd && IsBlank(lines[keep]))
+                ++keep;
+            facts.valueBlanks = keep - (line.begin + *valueStart);
+            facts.value = ValueOf(lines, line, line.begin + *valueStart).substr(0, valueKeep_);
+        } else {
+            facts.nonBlank = FirstNonBlank(content) < content.size();
+        }
+        at = line.next;
+        if (TakeLine(facts))
+            return true;
+    }
+    return false;
+}
+
+// Walks on past one judged line; true once the walk is done.
+template <class Char> bool EntryScan<Char>::TakeLine(const LineFacts& line) {
+    const auto insertAfter = [&] {
+        place_.insertAt = line.next;
+        place_.insertNeedsLineEnd = line.next == line.end;
+        place_.insertAfterCrlf = line.crlf;
+        place_.lineFeedAtInsert = false;
+    };
+    if (line.begin == 0 && !firstLineSeen_) {
+        firstLineSeen_ = true;
+        place_.firstLineEnding = line.crlf ? Widen<Char>("\r\n") : std::basic_string<Char>();
+        if (!line.crlf && line.next != line.end)
+            place_.firstLineEnding.assign(1, line.ending);
+    }
+    if (!inSection_) {
+        if (line.namesSection) {
+            inSection_ = true;
+            place_.sectionFound = true;
+            insertAfter();
+        }
+        return false;
+    }
+    if (line.begin == place_.insertAt)
+        place_.lineFeedAtInsert = line.startsWithLineFeed;
+    if (line.header)
+        return Finish();
+    if (line.key) {
+        place_.keyFound = true;
+        place_.sectionFound = true;
+        place_.valueStart = line.valueStart;
+        place_.valueBlanks = line.valueBlanks;
+        place_.lineEnd = line.end;
+        value_ = line.value;
+        return Finish();
+    }
+    if (line.nonBlank)
+        insertAfter();
+    return false;
+}
+
+template <class Char> bool EntryScan<Char>::Finish() {
+    done_ = true;
+    return true;
 }
 
 #define INI_TEXT_INSTANTIATE(Char)                                                                 \
@@ -450,7 +843,12 @@ Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_vi
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
     template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
-                                      std::basic_string_view<Char>, std::basic_string_view<Char>);
+                                      std::basic_string_view<Char>, std::basic_string_view<Char>); \
+    template EntryPlace<Char> PlaceOf(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
+                                      std::basic_string_view<Char>);                               \
+    template Splice<Char> SpliceAt(const EntryPlace<Char>&, std::basic_string_view<Char>,          \
+                                   std::basic_string_view<Char>, std::basic_string_view<Char>);    \
+    template class EntryScan<Char>;
 INI_TEXT_INSTANTIATE(char)
 INI_TEXT_INSTANTIATE(char16_t)
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,90 @@ template <class Char> struct KeySearch {
 template <class Char>
 KeySearch<Char> FindKeyFrom(std::basic_string_view<Char> text, std::size_t lineStart,
                             std::basic_string_view<Char> key);
+
+// Where an entry stands in a text, or where a new one would go: all that ValueSplice needs
+// to know of the text, gathered from the whole text or from its lines as they pass.
+template <class Char> struct EntryPlace {
+    // The key's line in the first copy of the section, where it has one.
+    bool keyFound = false;
+    std::size_t valueStart = 0;  // just after the line's first '='
+    std::size_t valueBlanks = 0; // blanks right after the '=', within what the rules read
+    std::size_t lineEnd = 0;     // where the line's ending starts (or the text ends)
+    // Else, where the section exists: after its last non-blank line.
+    bool sectionFound = false;
+    std::size_t insertAt = 0;
+    bool insertNeedsLineEnd = false; // that line is the text's last and has no ending
+    bool insertAfterCrlf = false;    // that line ends in CR LF
+    bool lineFeedAtInsert = false;   // a LF stands at `insertAt`
+    // Else a new section goes at the end.
+    std::size_t textSize = 0;
+    bool endsWithLineEnd = false;
+    // The ending of the text's first line; empty where it has none.
+    std::basic_string<Char> firstLineEnding;
+};
+
+// Where the entry of `key` in `section` (both trimmed) stands in a whole text.
+template <class Char>
+EntryPlace<Char> PlaceOf(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
+                         std::basic_string_view<Char> key);
+
+// The one change that stores `value` at `place`, as ValueSplice describes it.
+template <class Char>
+Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
+                      std::basic_string_view<Char> key, std::basic_string_view<Char> value);
+
+// The search of FindValue and ValueSplice over a text whose code units arrive a piece at a
+// time, keeping none of them once searched: every line is judged as the whole text would
+// judge it, a line of any length too. Lines that end within the units given are judged
+// in place; a line still without its ending after `longLine` units is judged as it
+// passes, keeping only the first `valueKeep` units of its value, so that a file of any
+// size or shape costs bounded memory.
+template <class Char> class EntryScan {
+public:
+    EntryScan(std::basic_string_view<Char> section, std::basic_string_view<Char> key,
+              std::size_t valueKeep, std::size_t longLine);
+    ~EntryScan();
+    EntryScan(EntryScan&&) noexcept;
+    EntryScan& operator=(EntryScan&&) noexcept;
+
+    // Searches `text`: the units from where the last call's Searched() ended (from the
+    // start on the first call) to the last one read, that being the text's last where
+    // `ended`. True once the entry, or where it would go, is known. At most `longLine`
+    // units are ever left unsearched.
+    bool Advance(std::basic_string_view<Char> text, bool ended);
+
+    // How many of the units the last Advance was given are searched for good.
+    std::size_t Searched() const noexcept { return searched_; }
+
+    // Once Advance has returned true: where the entry stands or would go.
+    const EntryPlace<Char>& Place() const noexcept { return place_; }
+
+    // Once Advance has returned true: the value as FindValue gives it, cut to `valueKeep`
+    // units, or nullopt where the section or key is missing.
+    const std::optional<std::basic_string<Char>>& Value() const noexcept { return value_; }
+
+    struct LineFacts; // what one line holds, wherever it was judged
+    class LongLine;   // the judge of a line that passes a piece at a time
+
+private:
+    bool WalkLines(std::basic_string_view<Char> lines, std::size_t& at);
+    bool TakeLine(const LineFacts& line);
+    bool Finish();
+
+    std::basic_string<Char> section_;
+    std::basic_string<Char> key_;
+    std::size_t valueKeep_;
+    std::size_t longLine_;
+    std::size_t base_ = 0;     // the text offset of the units the last call was given
+    std::size_t searched_ = 0; // how many of them are searched
+    bool firstLineSeen_ = false;
+    bool inSection_ = false;
+    bool done_ = false;
+    std::size_t seen_ = 0; // how many of them the last call saw
+    std::unique_ptr<LongLine> judge_;
+    EntryPlace<Char> place_;
+    std::optional<std::basic_string<Char>> value_;
+};
 
 // The section or key name as the caller means it: blanks around it do not count.
 template <class Char> std::basic_string_view<Char> TrimBlanks(std::basic_string_view<Char> text);

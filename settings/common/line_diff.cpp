@@ -104,7 +104,7 @@ void AppendHunkLines(std::string& out, char mark, const std::vector<TextLine<Cha
 template <class Char>
 std::string Unified(std::basic_string_view<Char> text, std::size_t offset, std::size_t removed,
                     std::basic_string_view<Char> inserted, const std::string& label,
-                    const LineText<Char>& lineText) {
+                    const LineText<Char>& lineText, std::size_t linesBeforeText) {
     if (inserted == text.substr(offset, removed))
         return {};
     // The whole lines the change touches, before and after it.
@@ -135,7 +135,7 @@ std::string Unified(std::basic_string_view<Char> text, std::size_t offset, std::
         at = line.next;
     }
 
-    const std::size_t linesBefore = LinesBefore(text, contextStart);
+    const std::size_t linesBefore = linesBeforeText + LinesBefore(text, contextStart);
     const std::size_t context = leading.size() + trailing.size();
     std::string out = "--- " + label + "\n+++ " + label + "\n@@ -" +
                       Range(linesBefore, context + removedLines.size()) + " +" +
@@ -148,8 +148,8 @@ std::string Unified(std::basic_string_view<Char> text, std::size_t offset, std::
 }
 
 template std::string Unified(std::string_view, std::size_t, std::size_t, std::string_view,
-                             const std::string&, const LineText<char>&);
+                             const std::string&, const LineText<char>&, std::size_t);
 template std::string Unified(std::u16string_view, std::size_t, std::size_t, std::u16string_view,
-                             const std::string&, const LineText<char16_t>&);
+                             const std::string&, const LineText<char16_t>&, std::size_t);
 
 } // namespace line_diff

@@ -51,20 +51,28 @@ std::string StoredForm(const std::string& settingsFile, const std::string& rate,
     return EightBitValue(settingsFile, rate);
 }
 
-std::string Diff(std::string_view fileBytes, const ByteChange& change, const std::string& label) {
-    if (ini_document::EncodingOf(fileBytes) == TTextEncoding::EightBit) {
+// The diff of the change, from the file's lines around it; empty where those were too long
+// to read whole.
+std::string Diff(const TFileExcerpt& excerpt, const ByteChange& change, TTextEncoding encoding,
+                 const std::string& label) {
+    if (change.offset < excerpt.offset ||
+        change.offset + change.removed > excerpt.offset + excerpt.bytes.size())
+        return {};
+    const std::size_t offset = change.offset - excerpt.offset;
+    if (encoding == TTextEncoding::EightBit) {
         const code_page::CodePage codePage = code_page::UserCodePage();
         return line_diff::Unified<char>(
-            fileBytes, change.offset, change.removed, change.inserted, label,
-            [codePage](std::string_view line) { return code_page::ToUtf8(line, codePage); });
+            excerpt.bytes, offset, change.removed, change.inserted, label,
+            [codePage](std::string_view line) { return code_page::ToUtf8(line, codePage); },
+            excerpt.linesBefore);
     }
-    // Offsets count bytes behind the mark; the text counts code units.
-    const std::size_t mark = text_encoding::kUtf16LeMark.size();
-    const std::u16string text = text_encoding::FromUtf16LeBytes(fileBytes.substr(mark));
+    // Offsets count bytes; the text counts code units.
+    const std::u16string text = text_encoding::FromUtf16LeBytes(excerpt.bytes);
     const std::u16string inserted = text_encoding::FromUtf16LeBytes(change.inserted);
     return line_diff::Unified<char16_t>(
-        text, (change.offset - mark) / 2, change.removed / 2, inserted, label,
-        [](std::u16string_view line) { return text_encoding::Utf16ToUtf8(line); });
+        text, offset / 2, change.removed / 2, inserted, label,
+        [](std::u16string_view line) { return text_encoding::Utf16ToUtf8(line); },
+        excerpt.linesBefore);
 }
 
 // One write of the rate, or its plan: the value chosen for the file's encoding and the
@@ -79,25 +87,21 @@ public:
         return written_ = StoredForm(settingsFile_, rate_, encoding);
     }
 
-    void Watch(std::string_view fileBytes, const ByteChange& change) {
-        const bool needBefore = describe_ || !text_encoding::IsUtf8(rate_);
-        const std::optional<std::string> stored =
-            needBefore
-                ? ini_document::FindValue(fileBytes, kSection, kRateKey, TIniFile::kMaxValueLength)
-                : std::nullopt;
+    void Watch(const TIniFile::TWriteSight& sight) {
+        const std::optional<std::string>& stored = sight.stored;
         // A lone surrogate cannot be typed on purpose: only the value read from the file
         // and given back unedited may hold one.
         if (!text_encoding::IsUtf8(rate_) && stored != rate_)
             RefuseText(settingsFile_);
-        if (stored)
+        if (stored && (describe_ || !text_encoding::IsUtf8(rate_)))
             result_.before = ToUserText({*stored, encoding_});
-        result_.changesBytes = !change.ChangesNothingIn(fileBytes);
+        result_.changesBytes = sight.changesBytes;
         const std::string readBack =
             ini_document::ValueReadBack(written_, encoding_, TIniFile::kMaxValueLength);
         result_.readsBackSame = readBack == written_;
         result_.readBack = ToUserText({readBack, encoding_});
         if (describe_)
-            result_.diff = Diff(fileBytes, change, settingsFile_);
+            result_.diff = Diff(sight.excerpt(), sight.change, encoding_, settingsFile_);
     }
 
     // What it found and planned; for a write, before the read back.
@@ -109,9 +113,7 @@ public:
         return [this](TTextEncoding encoding) { return ValueFor(encoding); };
     }
     TIniFile::WriteWatch WatchCallback() {
-        return [this](std::string_view fileBytes, const ByteChange& change) {
-            Watch(fileBytes, change);
-        };
+        return [this](const TIniFile::TWriteSight& sight) { Watch(sight); };
     }
 
 private:

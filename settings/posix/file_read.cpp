@@ -12,6 +12,10 @@
 namespace file_read {
 namespace {
 
+// Large enough that the read calls cost little beside the copying, small enough that the
+// bytes read stay in the processor's cache while they are searched.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+
 // The size of an open regular file, or nullopt where it is none.
 std::optional<std::size_t> RegularFileSize(int fd) {
     struct stat status {};
@@ -71,27 +75,16 @@ bool FileWindow::ReadMore() {
     return true;
 }
 
-std::optional<FileBytes> ReadWholeFile(int fd) {
-    const std::optional<std::size_t> fileSize = RegularFileSize(fd);
-    if (!fileSize)
-        return std::nullopt;
-    // The size is a hint: the file may grow or shrink while we read it.
-    std::size_t capacity = *fileSize + 1;
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::size_t size = 0;
+bool ScanFile(int fd, PieceScan& scan) {
+    std::optional<FileWindow> window = FileWindow::Start(fd, kChunkBytes);
+    if (!window)
+        return false;
     for (;;) {
-        if (size == capacity) {
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-            std::memcpy(larger.get(), data.get(), size);
-            data = std::move(larger);
-            capacity *= 2;
-        }
-        const ssize_t got = ReadAt(fd, data.get() + size, capacity - size, size);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return FileBytes(std::move(data), size);
-        size += static_cast<std::size_t>(got);
+        if (!window->ReadMore())
+            return false;
+        if (scan.Advance(window->Bytes(), window->AtEnd()))
+            return true;
+        window->Drop(scan.Searched());
     }
 }
 

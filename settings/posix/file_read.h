@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/common/piece_scan.h"
 #include "settings/posix/unique_fd.h"
 
 #include <memory>
@@ -7,22 +8,9 @@
 #include <string>
 #include <string_view>
 
-// Whole-file reads that never block: a FIFO, a device or a directory is no settings
+// Reads of whole files that never block: a FIFO, a device or a directory is no settings
 // file and reads as nothing.
 namespace file_read {
-
-// A file's bytes in one buffer that is not cleared before the read fills it.
-class FileBytes {
-public:
-    FileBytes() = default;
-    FileBytes(std::unique_ptr<char[]> data, std::size_t size)
-        : data_(std::move(data)), size_(size) {}
-    std::string_view View() const noexcept { return {data_.get(), size_}; }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-};
 
 // An open regular file read from its start a piece at a time into a window that keeps only
 // the bytes its reader still needs: a large file then passes through a buffer small enough
@@ -64,7 +52,9 @@ private:
 // path_walk): a file behind another user's link is never opened, and reads as nothing.
 UniqueFd OpenForReading(const std::string& path);
 
-// The bytes of an open regular file from its start, or nullopt on a read error.
-std::optional<FileBytes> ReadWholeFile(int fd);
+// Runs `scan` over the bytes of an open regular file from its start until it knows its
+// answer, through a window that keeps only what the scan still needs; false where the
+// file is no regular file or a read fails.
+bool ScanFile(int fd, PieceScan& scan);
 
 } // namespace file_read

@@ -1,5 +1,7 @@
 #include "settings/common/file_replace.h"
 
+#include "settings/common/in_place.h"
+#include "settings/posix/file_copy.h"
 #include "settings/posix/file_metadata.h"
 #include "settings/posix/file_read.h"
 #include "settings/posix/path_walk.h"
@@ -7,6 +9,7 @@
 #include "settings/posix/unique_fd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,57 +89,85 @@ LockedFile OpenLocked(const Place& target) {
     Fail("file keeps being replaced", EAGAIN);
 }
 
-// Writes only the changed bytes and, where their length changes, those after them, after
-// reserving the space, so that a full disk is found before any byte changes; an I/O error
-// midway puts the old bytes back.
-void RewriteInPlace(int fd, std::string_view current, const ByteChange& change) {
-    const std::size_t newSize = change.SizeAfter(current.size());
-    try {
-        // Not posix_fallocate: where the file system cannot reserve, its emulation would
-        // write into the file, which is what we are trying not to do before we know. The
-        // size stays as it is, so that a kill before the write leaves no zeros at the end.
-        if (newSize > current.size() &&
-            fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(newSize)) != 0 &&
+// The locked file as an edit searches it.
+class LockedSource final : public PieceSource {
+public:
+    explicit LockedSource(int fd) : fd_(fd) {}
+    void Scan(PieceScan& scan) override {
+        if (!file_read::ScanFile(fd_, scan))
+            Fail("read");
+    }
+    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+        return file_copy::ReadInto(fd_, buffer, size, offset);
+    }
+
+private:
+    int fd_;
+};
+
+// The locked file as a rewrite in place changes it.
+class InPlaceFile final : public in_place::File {
+public:
+    explicit InPlaceFile(int fd) : fd_(fd) {}
+    std::size_t Read(char* buffer, std::size_t size, std::uint64_t offset) override {
+        return file_copy::ReadInto(fd_, buffer, size, offset);
+    }
+    void Write(std::initializer_list<std::string_view> parts, std::uint64_t offset) override {
+        temp_file::WriteAt(fd_, parts, offset);
+    }
+    // Not posix_fallocate: where the file system cannot reserve, its emulation would write
+    // into the file, which is what we are trying not to do before we know. The size stays
+    // as it is, so that a kill before the write leaves no zeros at the end.
+    void Reserve(std::uint64_t from, std::uint64_t to) override {
+        if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                      static_cast<off_t>(to - from)) != 0 &&
             errno != EOPNOTSUPP && errno != ENOSYS)
             Fail("reserve space");
-        // Bytes after the change move only where its length changes.
-        const std::string_view after = change.inserted.size() != change.removed
-                                           ? current.substr(change.offset + change.removed)
-                                           : std::string_view{};
-        temp_file::WriteAt(fd, {change.inserted, after}, change.offset);
-        Retry([&] { return ftruncate(fd, static_cast<off_t>(newSize)); }, "truncate");
-        Retry([&] { return fsync(fd); }, "fsync");
-    } catch (...) {
-        temp_file::WriteAt(fd, {current.substr(change.offset)}, change.offset, std::nothrow);
-        // Best effort: the failure being rethrown is what the caller must hear about. (A
-        // void cast does not silence glibc's warn_unused_result under _FORTIFY_SOURCE.)
-        if (ftruncate(fd, static_cast<off_t>(current.size())) != 0) {
-        }
-        (void)fsync(fd);
-        throw;
     }
+    void SetSize(std::uint64_t size) override {
+        Retry([&] { return ftruncate(fd_, static_cast<off_t>(size)); }, "truncate");
+    }
+    void Sync() override {
+        Retry([&] { return fsync(fd_); }, "fsync");
+    }
+
+private:
+    int fd_;
+};
+
+// True where the change would leave the file's bytes as they are.
+bool ChangesNothing(int fd, const ByteChange& change) {
+    return change.inserted.size() == change.removed &&
+           file_copy::ReadAt(fd, change.offset, change.removed) == change.inserted;
 }
 
-// Replaces the target by a synced temporary copy, written straight from the bytes read
-// and the change; false where its directory takes no new file, or the copy cannot take
-// everything that belongs to the file (owner, ACL, an extended attribute): then the
-// caller rewrites in place, which keeps all of it.
-bool ReplaceByRename(const Place& target, const LockedFile& file, std::string_view current,
+// Replaces the target by a synced temporary copy, made of the bytes before the change
+// and after it, copied a piece at a time (holes kept), and the change; false where its
+// directory takes no new file, or the copy cannot take everything that belongs to the
+// file (owner, ACL, an extended attribute): then the caller rewrites in place, which
+// keeps all of it.
+bool ReplaceByRename(const Place& target, const LockedFile& file, std::uint64_t size,
                      const ByteChange& change) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0600);
     if (!temp)
         return false;
-    temp->Write({current.substr(0, change.offset), change.inserted,
-                 current.substr(change.offset + change.removed)});
-    if (!temp->CarryOverFrom(target, file.fd.Get(), file.status))
+    const int from = file.fd.Get();
+    file_copy::CopyRange(from, temp->Fd(), 0, change.offset, 0);
+    temp_file::WriteAt(temp->Fd(), {change.inserted}, change.offset);
+    file_copy::CopyRange(from, temp->Fd(), change.offset + change.removed, size,
+                         change.offset + change.inserted.size());
+    // A hole at the end is copied as no bytes at all: the size says where the file ends.
+    Retry([&] { return ftruncate(temp->Fd(), static_cast<off_t>(change.SizeAfter(size))); },
+          "truncate");
+    if (!temp->CarryOverFrom(target, from, file.status))
         return false;
     temp->CommitOver(target);
     try {
         temp_file::SyncDirectoryOf(target);
     } catch (...) {
         // The rename may not be durable: rather than leave it in doubt, put the old bytes
-        // back so that the failure we report is true.
-        temp_file::RestoreQuietly(target, file.fd.Get(), file.status, current);
+        // back (the old file is still open) so that the failure we report is true.
+        temp_file::RestoreQuietly(target, from, file.status, size);
         throw;
     }
     return true;
@@ -173,14 +204,15 @@ enum class Mode { Write, Plan };
 
 ByteChange EditExisting(const Place& target, LockedFile& file, const Edit& edit, Mode mode) {
     file_metadata::RequireWritable(file.fd.Get(), file.status);
-    std::optional<file_read::FileBytes> current = file_read::ReadWholeFile(file.fd.Get());
-    if (!current)
-        Fail("read");
-    ByteChange change = edit(current->View());
-    if (mode == Mode::Plan || change.ChangesNothingIn(current->View()))
+    LockedSource source(file.fd.Get());
+    ByteChange change = edit(&source);
+    if (mode == Mode::Plan || ChangesNothing(file.fd.Get(), change))
         return change;
-    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file, current->View(), change))
-        RewriteInPlace(file.fd.Get(), current->View(), change);
+    const auto size = static_cast<std::uint64_t>(file.status.st_size);
+    if (file.status.st_nlink > 1 || !ReplaceByRename(target, file, size, change)) {
+        InPlaceFile inPlace(file.fd.Get());
+        in_place::Rewrite(inPlace, size, change);
+    }
     return change;
 }
 
@@ -206,7 +238,7 @@ std::optional<ByteChange> EditAt(const Place& target, const Edit& edit, Mode mod
                 temp_file::RemoveAbandoned(target);
             return change;
         }
-        ByteChange change = edit(std::nullopt);
+        ByteChange change = edit(nullptr);
         if (mode == Mode::Plan) {
             RequireCreatable(target);
             return change;

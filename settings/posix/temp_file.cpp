@@ -1,6 +1,7 @@
 #include "settings/posix/temp_file.h"
 
 #include "settings/common/file_replace.h"
+#include "settings/posix/file_copy.h"
 #include "settings/posix/file_metadata.h"
 
 #include <array>
@@ -184,12 +185,13 @@ void SyncDirectoryOf(const Place& target) {
 }
 
 void RestoreQuietly(const Place& target, int original, const struct stat& status,
-                    std::string_view bytes) noexcept {
+                    std::uint64_t size) noexcept {
     try {
         std::optional<TempFile> temp = CreateBeside(target, 0600);
         if (!temp)
             return;
-        temp->Write({bytes});
+        file_copy::CopyRange(original, temp->Fd(), 0, size, 0);
+        Retry([&] { return ftruncate(temp->Fd(), static_cast<off_t>(size)); }, "truncate");
         // The new file in place already holds all of it; a copy without it would not.
         if (!temp->CarryOverFrom(target, original, status))
             return;

@@ -4,6 +4,7 @@
 #include "settings/posix/unique_fd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -51,6 +52,7 @@ public:
 
     // Writes the parts one after another from the start of the file.
     void Write(std::initializer_list<std::string_view> parts);
+    int Fd() const noexcept { return fd_.Get(); }
     // Everything of the open original beyond its bytes (see file_metadata::CarryOver);
     // false where some of it cannot be set, and then the file must not be committed.
     bool CarryOverFrom(const Place& target, int original, const struct stat& status);
@@ -76,10 +78,10 @@ std::optional<TempFile> CreateBeside(const Place& target, mode_t mode);
 // Makes a rename in the target's directory durable.
 void SyncDirectoryOf(const Place& target);
 
-// Best effort to put `bytes` back as the content of the target, replaced since it was
-// opened as `original`, after a failure.
+// Best effort to put the first `size` bytes of `original` (holes kept) back as the content
+// of the target, replaced since it was opened as `original`, after a failure.
 void RestoreQuietly(const Place& target, int original, const struct stat& status,
-                    std::string_view bytes) noexcept;
+                    std::uint64_t size) noexcept;
 
 // Removes temporary files of the target whose writers died before finishing.
 void RemoveAbandoned(const Place& target) noexcept;

@@ -57,10 +57,12 @@ std::string RandomText(std::mt19937& random) {
 }
 
 // Feeds `file` to a scan as a reader would: pieces of `pieceSize` bytes (random sizes up to
-// 16 where 0), dropping what the scan has searched.
-std::optional<std::string> ScanInPieces(std::string_view file, std::string_view section,
-                                        std::size_t pieceSize, std::mt19937& random) {
-    ini_document::ValueScan scan(section, " VATRate ", kMaxBytes);
+// 16 where 0), dropping what the scan has searched. Lines longer than `longLine` are judged
+// as they pass, and the bytes kept never exceed it.
+ini_document::ValueScan ScanInPieces(std::string_view file, std::string_view section,
+                                     std::size_t pieceSize, std::mt19937& random,
+                                     std::size_t longLine = ini_document::ValueScan::kLongLine) {
+    ini_document::ValueScan scan(section, " VATRate ", kMaxBytes, longLine);
     std::string window;
     std::size_t read = 0;
     for (;;) {
@@ -68,8 +70,9 @@ std::optional<std::string> ScanInPieces(std::string_view file, std::string_view 
         window.append(file.substr(read, piece));
         read = std::min(file.size(), read + piece);
         if (scan.Advance(window, read == file.size()))
-            return scan.Value();
+            return scan;
         window.erase(0, scan.Searched());
+        EXPECT_LE(window.size(), longLine + 1);
     }
 }
 
@@ -82,7 +85,37 @@ TEST(ValueScan, FindsWhatTheWholeFileHoldsWhereverThePiecesEnd) {
         const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
         for (const std::size_t pieceSize : {1u, 2u, 3u, 5u, 64u, 65u, 4096u, 0u}) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", pieces of " << pieceSize);
-            ASSERT_EQ(ScanInPieces(file, section, pieceSize, random), expected);
+            ASSERT_EQ(ScanInPieces(file, section, pieceSize, random).Value(), expected);
+        }
+    }
+}
+
+// A line too long to wait for is judged as it passes, a unit at a time, keeping only the
+// value's first bytes: every verdict, the value and the change that writes a new one must
+// be those of the whole file, whatever the line's length and wherever the pieces end.
+TEST(ValueScan, JudgesLongLinesAsTheWholeFileDoes) {
+    std::mt19937 random(20261215);
+    const std::string values[] = {"21", " \"q\" ", "", "  x y  "};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = RandomText(random);
+        if (round % 3 == 0)
+            text += "VATRate= \"" + std::string(random() % 20, ' ') + "'\" \t";
+        const std::string file = round % 4 == 3 ? Utf16LeFile(text) : text;
+        const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
+        const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
+        const std::string& value = values[static_cast<std::size_t>(round) % std::size(values)];
+        const ByteChange change = ini_document::ValueChange(file, section, " VATRate ", value);
+        for (const std::size_t longLine : {2u, 3u, 7u, 40u}) {
+            for (const std::size_t pieceSize : {1u, 2u, 5u, 64u, 0u}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", long line " << longLine
+                                                << ", pieces of " << pieceSize);
+                const auto scan = ScanInPieces(file, section, pieceSize, random, longLine);
+                ASSERT_EQ(scan.Value(), expected);
+                const ByteChange streamed = scan.Change(value);
+                ASSERT_EQ(streamed.offset, change.offset);
+                ASSERT_EQ(streamed.removed, change.removed);
+                ASSERT_EQ(streamed.inserted, change.inserted);
+            }
         }
     }
 }
