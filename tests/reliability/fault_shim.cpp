@@ -221,6 +221,24 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     return InterceptFd("write", fd) ? -1 : real(fd, buffer, size);
 }
 
+off_t lseek(int fd, off_t offset, int whence) noexcept {
+    static auto real = Real<decltype(&lseek)>("lseek");
+    return InterceptFd("lseek", fd) ? -1 : real(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) noexcept {
+    static auto real = Real<decltype(&lseek64)>("lseek64");
+    return InterceptFd("lseek", fd) ? -1 : real(fd, offset, whence);
+}
+
+ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOffset,
+                        size_t size, unsigned flags) {
+    static auto real = Real<decltype(&copy_file_range)>("copy_file_range");
+    return InterceptFd("copy_file_range", toFd)
+               ? -1
+               : real(fromFd, fromOffset, toFd, toOffset, size, flags);
+}
+
 int fsync(int fd) {
     static auto real = Real<decltype(&fsync)>("fsync");
     return InterceptFd("fsync", fd) ? -1 : real(fd);
