@@ -18,6 +18,45 @@ template <class Char> bool IsBlank(Char c) {
     return c == Char(' ') || c == Char('\t') || c == Char('\v');
 }
 
+#if defined(__SSE2__)
+// Whether all 16 bytes at `at` are blanks.
+bool SixteenBlanks(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\v')));
+    return _mm_movemask_epi8(blanks) == 0xFFFF;
+}
+#endif
+
+// The first unit at or after `from` that is no blank, or text.size(). A line of blanks
+// may be as long as the file, so they pass 16 at a time where the processor allows.
+template <class Char> std::size_t SkipBlanks(std::basic_string_view<Char> text, std::size_t from) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+        while (from + 16 <= text.size() && SixteenBlanks(text.data() + from))
+            from += 16;
+    }
+#endif
+    while (from < text.size() && IsBlank(text[from]))
+        ++from;
+    return from;
+}
+
+// Just after the last unit of text[from, to) that is no blank, or `from`.
+template <class Char>
+std::size_t AfterLastNonBlank(std::basic_string_view<Char> text, std::size_t from, std::size_t to) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Char) == 1) {
+        while (to >= from + 16 && SixteenBlanks(text.data() + to - 16))
+            to -= 16;
+    }
+#endif
+    while (to > from && IsBlank(text[to - 1]))
+        --to;
+    return to;
+}
+
 template <class Char> bool IsLineEnd(Char c) {
     return c == Char('\n') || c == Char('\r');
 }
@@ -515,6 +554,12 @@ public:
                 i = std::min(FindLineEnd(units, i), units.size());
             } else if (phase_ == Phase::Value) {
                 i = TakeValue(units, i);
+            } else if (IsBlank(unit) && phase_ != Phase::HeaderName && phase_ != Phase::KeyName) {
+                // Blanks decide nothing here but their number after the '='.
+                const std::size_t end = SkipBlanks(units, i);
+                if (phase_ == Phase::ValueLead)
+                    facts_.valueBlanks += end - i;
+                i = end;
             } else {
                 if (unit == Char('\0'))
                     EndContent();
@@ -621,12 +666,9 @@ private:
         const std::size_t contentEnd = nul == npos ? lineEnd : nul;
         const std::size_t room = valueKeep_ + 1 - std::min(valueKeep_ + 1, kept_.size());
         kept_.append(units.substr(i, std::min(room, contentEnd - i)));
-        for (std::size_t last = contentEnd; last > i; --last) {
-            if (!IsBlank(units[last - 1])) {
-                valueLast_ = at_ + last - 1;
-                lastUnit_ = units[last - 1];
-                break;
-            }
+        if (const std::size_t last = AfterLastNonBlank(units, i, contentEnd); last > i) {
+            valueLast_ = at_ + last - 1;
+            lastUnit_ = units[last - 1];
         }
         if (nul == npos)
             return contentEnd;

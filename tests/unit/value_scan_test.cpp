@@ -97,9 +97,12 @@ TEST(ValueScan, JudgesLongLinesAsTheWholeFileDoes) {
     std::mt19937 random(20261215);
     const std::string values[] = {"21", " \"q\" ", "", "  x y  "};
     for (int round = 0; round < 3000; ++round) {
-        std::string text = RandomText(random);
+        // Runs of blanks of any length, which pass 16 at a time.
+        const auto blanks = [&] { return std::string(random() % 40, " \t\v"[random() % 3]); };
+        std::string text = blanks() + RandomText(random);
         if (round % 3 == 0)
-            text += "VATRate= \"" + std::string(random() % 20, ' ') + "'\" \t";
+            text += blanks() + "[ Veltrane" + blanks() + "]\r\n" + blanks() + "VATRate" + blanks() +
+                    "= \"" + blanks() + "x" + blanks() + "'\"" + blanks() + "\r\n";
         const std::string file = round % 4 == 3 ? Utf16LeFile(text) : text;
         const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
         const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
