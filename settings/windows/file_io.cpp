@@ -9,16 +9,19 @@ namespace {
 
 // One call moves at most this much, well within a DWORD.
 constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
-constexpr std::size_t kReadPiece = std::size_t{64} << 10;
+// Large enough that the read calls cost little beside the copying, small enough that the
+// bytes read stay in the processor's cache while they are searched.
+constexpr std::size_t kScanPiece = std::size_t{256} << 10;
+constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
-OVERLAPPED AtOffset(std::size_t offset) {
+OVERLAPPED AtOffset(std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
     return at;
 }
 
-bool WritePart(HANDLE file, std::string_view part, std::size_t& offset) {
+bool WritePart(HANDLE file, std::string_view part, std::uint64_t& offset) {
     while (!part.empty()) {
         OVERLAPPED at = AtOffset(offset);
         DWORD written = 0;
@@ -35,32 +38,63 @@ bool WritePart(HANDLE file, std::string_view part, std::size_t& offset) {
     return true;
 }
 
+// Bytes read at `offset`; 0 at the file's end; false on an error.
+bool ReadPiece(HANDLE file, char* buffer, std::size_t size, std::uint64_t offset, DWORD& got) {
+    OVERLAPPED at = AtOffset(offset);
+    got = 0;
+    if (ReadFile(file, buffer, static_cast<DWORD>(std::min(size, kMaxPiece)), &got, &at))
+        return true;
+    return GetLastError() == ERROR_HANDLE_EOF;
+}
+
 } // namespace
 
-std::string ReadAll(HANDLE file) {
-    std::string bytes;
-    std::size_t size = 0;
-    for (;;) {
-        if (bytes.size() - size < kReadPiece)
-            bytes.resize(std::max(size + kReadPiece, bytes.size() * 2));
-        OVERLAPPED at = AtOffset(size);
+std::size_t ReadAt(HANDLE file, char* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t have = 0;
+    while (have < size) {
         DWORD got = 0;
-        const auto room = static_cast<DWORD>(std::min(bytes.size() - size, kMaxPiece));
-        if (!ReadFile(file, bytes.data() + size, room, &got, &at)) {
-            if (GetLastError() == ERROR_HANDLE_EOF)
-                break;
+        if (!ReadPiece(file, buffer + have, size - have, offset + have, got))
             win_error::Fail("read");
-        }
         if (got == 0)
             break;
-        size += got;
+        have += got;
     }
-    bytes.resize(size);
-    return bytes;
+    return have;
+}
+
+bool ScanFile(HANDLE file, PieceScan& scan) {
+    std::string window;
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t kept = window.size();
+        window.resize(kept + kScanPiece);
+        DWORD got = 0;
+        if (!ReadPiece(file, window.data() + kept, kScanPiece, offset, got))
+            return false;
+        window.resize(kept + got);
+        offset += got;
+        if (scan.Advance(window, got == 0))
+            return true;
+        window.erase(0, scan.Searched());
+    }
+}
+
+void Copy(HANDLE from, HANDLE to, std::uint64_t begin, std::uint64_t end, std::uint64_t at) {
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end - begin)),
+                       '\0');
+    while (begin < end) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - begin));
+        const std::size_t got = ReadAt(from, buffer.data(), want, begin);
+        if (got == 0)
+            return;
+        WriteAt(to, {std::string_view(buffer.data(), got)}, at);
+        begin += got;
+        at += got;
+    }
 }
 
 bool TryWriteAt(HANDLE file, std::initializer_list<std::string_view> parts,
-                std::size_t offset) noexcept {
+                std::uint64_t offset) noexcept {
     for (const std::string_view part : parts) {
         if (!WritePart(file, part, offset))
             return false;
@@ -68,12 +102,12 @@ bool TryWriteAt(HANDLE file, std::initializer_list<std::string_view> parts,
     return true;
 }
 
-void WriteAt(HANDLE file, std::initializer_list<std::string_view> parts, std::size_t offset) {
+void WriteAt(HANDLE file, std::initializer_list<std::string_view> parts, std::uint64_t offset) {
     if (!TryWriteAt(file, parts, offset))
         win_error::Fail("write");
 }
 
-bool SetSize(HANDLE file, std::size_t size) noexcept {
+bool SetSize(HANDLE file, std::uint64_t size) noexcept {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     return SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);

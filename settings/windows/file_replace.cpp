@@ -1,5 +1,6 @@
 #include "settings/common/file_replace.h"
 
+#include "settings/common/in_place.h"
 #include "settings/windows/file_handle.h"
 #include "settings/windows/file_io.h"
 #include "settings/windows/folder_writer_mutex.h"
@@ -9,7 +10,9 @@
 #include "settings/windows/win_error.h"
 
 // A write on Windows, and what it does and does not promise:
-// - The new content goes to a temporary file beside the target, is flushed to the disk
+// - The new content goes to a temporary file beside the target, copied from the old file a
+//   piece at a time around the one change, so that a file of any size costs a few pieces of
+//   memory (holes of a sparse file are written out as zeros there), is flushed to the disk
 //   (FlushFileBuffers), and takes the target's place through ReplaceFileW, which keeps the
 //   file's ACL, attributes, alternate streams and creation time. On NTFS that last step
 //   is one logged rename: readers see the old file or the new one, never a mixture, and a
@@ -135,38 +138,71 @@ void ReserveRoom(HANDLE file, std::size_t size) {
         Fail("reserve space");
 }
 
-// Writes only the changed bytes and, where their length changes, those after them; an
-// error midway puts the old bytes back.
-void RewriteInPlace(HANDLE file, std::string_view current, const ByteChange& change) {
-    const std::size_t newSize = change.SizeAfter(current.size());
-    try {
-        if (newSize > current.size())
-            ReserveRoom(file, newSize);
-        const std::string_view after = change.inserted.size() != change.removed
-                                           ? current.substr(change.offset + change.removed)
-                                           : std::string_view{};
-        file_io::WriteAt(file, {change.inserted, after}, change.offset);
-        if (!file_io::SetSize(file, newSize))
-            Fail("truncate");
-        if (!FlushFileBuffers(file))
-            Fail("flush");
-    } catch (...) {
-        file_io::TryWriteAt(file, {current.substr(change.offset)}, change.offset);
-        file_io::SetSize(file, current.size());
-        FlushFileBuffers(file);
-        throw;
+// The locked file as an edit searches it.
+class LockedSource final : public PieceSource {
+public:
+    explicit LockedSource(HANDLE file) : file_(file) {}
+    void Scan(PieceScan& scan) override {
+        if (!file_io::ScanFile(file_, scan))
+            Fail("read");
     }
+
+private:
+    HANDLE file_;
+};
+
+// The locked file as a rewrite in place changes it.
+class InPlaceFile final : public in_place::File {
+public:
+    explicit InPlaceFile(HANDLE file) : file_(file) {}
+    std::size_t Read(char* buffer, std::size_t size, std::uint64_t offset) override {
+        return file_io::ReadAt(file_, buffer, size, offset);
+    }
+    void Write(std::initializer_list<std::string_view> parts, std::uint64_t offset) override {
+        file_io::WriteAt(file_, parts, offset);
+    }
+    void Reserve(std::uint64_t, std::uint64_t to) override { ReserveRoom(file_, to); }
+    void SetSize(std::uint64_t size) override {
+        if (!file_io::SetSize(file_, size))
+            Fail("truncate");
+    }
+    void Sync() override {
+        if (!FlushFileBuffers(file_))
+            Fail("flush");
+    }
+
+private:
+    HANDLE file_;
+};
+
+std::uint64_t SizeOf(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        Fail("size");
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-// Replaces the target by a flushed temporary copy; false where its folder takes no new
+// True where the change would leave the file's bytes as they are.
+bool ChangesNothing(HANDLE file, const ByteChange& change) {
+    if (change.inserted.size() != change.removed)
+        return false;
+    std::string current(change.removed, '\0');
+    current.resize(file_io::ReadAt(file, current.data(), current.size(), change.offset));
+    return current == change.inserted;
+}
+
+// Replaces the target by a flushed temporary copy, made of the bytes before the change and
+// after it, copied a piece at a time, and the change; false where its folder takes no new
 // file (then the caller rewrites in place).
-bool ReplaceThroughTemp(const std::wstring& target, std::string_view current,
+bool ReplaceThroughTemp(const std::wstring& target, HANDLE file, std::uint64_t size,
                         const ByteChange& change) {
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target);
     if (!temp)
         return false;
-    temp->Write({current.substr(0, change.offset), change.inserted,
-                 current.substr(change.offset + change.removed)});
+    file_io::Copy(file, temp->Handle(), 0, change.offset, 0);
+    file_io::WriteAt(temp->Handle(), {change.inserted}, change.offset);
+    file_io::Copy(file, temp->Handle(), change.offset + change.removed, size,
+                  change.offset + change.inserted.size());
     temp->ReplaceExisting(target);
     return true;
 }
@@ -183,16 +219,20 @@ ByteChange EditExisting(const std::wstring& target, const LockedFile& locked, co
     if (locked.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         throw Refusal(std::error_code(ERROR_ACCESS_DENIED, std::system_category()),
                       "the file is read-only");
-    const std::string current = file_io::ReadAll(locked.file.Get());
-    ByteChange change = edit(current);
-    if (mode == Mode::Plan || change.ChangesNothingIn(current))
+    HANDLE file = locked.file.Get();
+    LockedSource source(file);
+    ByteChange change = edit(&source);
+    if (mode == Mode::Plan || ChangesNothing(file, change))
         return change;
     // A file the system cannot name is rewritten through the handle: a replacement by the
     // path we were given could land elsewhere, or put a file in a link's place.
-    const std::optional<std::wstring> finalPath = FinalPath(locked.file.Get());
+    const std::optional<std::wstring> finalPath = FinalPath(file);
+    const std::uint64_t size = SizeOf(file);
     if (locked.info.nNumberOfLinks > 1 || !finalPath ||
-        !ReplaceThroughTemp(*finalPath, current, change))
-        RewriteInPlace(locked.file.Get(), current, change);
+        !ReplaceThroughTemp(*finalPath, file, size, change)) {
+        InPlaceFile inPlace(file);
+        in_place::Rewrite(inPlace, size, change);
+    }
     return change;
 }
 
@@ -221,7 +261,7 @@ ByteChange Run(const std::string& path, const Edit& edit, Mode mode) {
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         if (const std::optional<LockedFile> locked = OpenLocked(*target))
             return EditExisting(*target, *locked, edit, mode);
-        ByteChange change = edit(std::nullopt);
+        ByteChange change = edit(nullptr);
         if (mode == Mode::Plan) {
             RequireCreatable(*target);
             return change;

@@ -22,6 +22,7 @@ public:
 
     // Writes the parts one after another from the start of the file.
     void Write(std::initializer_list<std::string_view> parts);
+    HANDLE Handle() const noexcept { return file_.Get(); }
 
     // Flushes the file to the disk and puts it in the place of the existing `target`, which
     // keeps its ACL, attributes, alternate streams and creation time (ReplaceFileW).

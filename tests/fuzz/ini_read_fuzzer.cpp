@@ -35,9 +35,11 @@ void CheckValues(std::string_view file) {
 
 // What a search of the bytes as they arrive, `piece` bytes at a time, finds; each piece
 // is handed over with the bytes the search has not yet done with, as a reader's window.
+// Lines longer than `longLine` bytes are judged as they pass, and the window never holds
+// more than that.
 std::optional<std::string> ScanInPieces(std::string_view file, const fuzz_names::Entry& entry,
-                                        std::size_t piece) {
-    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength);
+                                        std::size_t piece, std::size_t longLine) {
+    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength, longLine);
     std::size_t kept = 0;
     for (std::size_t arrived = std::min(piece, file.size());;
          arrived = std::min(arrived + piece, file.size())) {
@@ -46,17 +48,24 @@ std::optional<std::string> ScanInPieces(std::string_view file, const fuzz_names:
         Require(arrived < file.size(), "the scan knows the value at the file's end");
         Require(scan.Searched() <= arrived - kept, "the scan searched only what it was given");
         kept += scan.Searched();
+        Require(arrived - kept <= longLine + 1, "the scan leaves at most a long line unsearched");
     }
 }
 
-// Reading the file as it arrives, in pieces of any size, finds what reading it whole finds.
+// Reading the file as it arrives, in pieces of any size and with lines judged as they pass
+// from any length on, finds what reading it whole finds.
 void CheckPieces(std::string_view file) {
     const std::size_t piece = 1 + file.size() % 61;
+    const std::size_t longLine = 2 + file.size() % 29;
     for (const auto& entry : fuzz_names::kEntries) {
         const auto whole =
             ini_document::FindValue(file, entry.section, entry.key, TIniFile::kMaxValueLength);
-        Require(ScanInPieces(file, entry, piece) == whole, "a scan in pieces finds the same");
-        Require(ScanInPieces(file, entry, 4096) == whole, "a scan in large pieces finds the same");
+        Require(ScanInPieces(file, entry, piece, ini_document::ValueScan::kLongLine) == whole,
+                "a scan in pieces finds the same");
+        Require(ScanInPieces(file, entry, 4096, ini_document::ValueScan::kLongLine) == whole,
+                "a scan in large pieces finds the same");
+        Require(ScanInPieces(file, entry, piece, longLine) == whole,
+                "a scan that judges long lines as they pass finds the same");
     }
 }
 

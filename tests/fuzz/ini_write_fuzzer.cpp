@@ -61,6 +61,27 @@ void CheckOtherEntries(std::string_view before, std::string_view after, const En
     }
 }
 
+// The change found while the file passes a piece at a time, lines judged as they pass from
+// `longLine` bytes on, is the change found in the whole file.
+void CheckStreamedChange(std::string_view before, const Entry& entry, std::string_view value,
+                         const ByteChange& whole) {
+    const std::size_t piece = 1 + before.size() % 53;
+    const std::size_t longLine = 2 + before.size() % 23;
+    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength, longLine);
+    std::size_t kept = 0;
+    for (std::size_t arrived = std::min(piece, before.size());;
+         arrived = std::min(arrived + piece, before.size())) {
+        if (scan.Advance(before.substr(kept, arrived - kept), arrived == before.size()))
+            break;
+        Require(arrived < before.size(), "the scan knows the change at the file's end");
+        kept += scan.Searched();
+    }
+    const ByteChange streamed = scan.Change(value);
+    Require(streamed.offset == whole.offset && streamed.removed == whole.removed &&
+                streamed.inserted == whole.inserted,
+            "the change found in pieces is the change found in the whole file");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view before =
         lineFeed == std::string_view::npos ? std::string_view() : rest.substr(lineFeed + 1);
 
-    const std::string after =
-        ini_document::ValueChange(before, entry.section, entry.key, value).AppliedTo(before);
+    const ByteChange change = ini_document::ValueChange(before, entry.section, entry.key, value);
+    CheckStreamedChange(before, entry, value, change);
+    const std::string after = change.AppliedTo(before);
     const auto readBack =
         ini_document::FindValue(after, entry.section, entry.key, TIniFile::kMaxValueLength);
     Require(readBack.has_value(), "the written entry is found");
