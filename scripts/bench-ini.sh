@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the INI benchmarks (Release) and runs them: TIniFile::ReadString and WriteString
-# beside their floors on 4 KiB, 1 MiB and 16 MiB settings files, with the ratios printed at
-# the end, then the peak memory of one read and one write of a 16 MiB file.
+# beside their floors on 4 KiB, 1 MiB and 16 MiB settings files, and on sparse files of 1 GiB
+# and 4 GiB (NUL bytes, no line break) beside `cat`, with the ratios printed at the end; then
+# the peak memory of one read and one write of a 16 MiB file and of each sparse file.
 #
 # Extra arguments go to Google Benchmark, e.g. --benchmark_filter=Read.
 # The files live in a fresh directory under $TMPDIR (or /tmp) and are removed afterwards. The
@@ -31,3 +32,7 @@ fi
     --benchmark_report_aggregates_only=true "$@"
 echo
 "$build/bench/ini/ini_peak_memory" $((16 << 20))
+for size in $((1 << 30)) $((4 << 30)); do
+    echo
+    "$build/bench/ini/ini_peak_memory" --sparse "$size"
+done

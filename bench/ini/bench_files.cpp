@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -177,6 +179,31 @@ void ReplaceFileBytes(const std::string& path, std::string_view bytes) {
         Fail("open directory");
     if (::fsync(directory.Get()) != 0)
         Fail("fsync directory");
+}
+
+void MakeSparseFile(const std::string& path, std::uint64_t size) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0)
+        Fail("open");
+    if (::ftruncate(fd.Get(), static_cast<off_t>(size)) != 0)
+        Fail("ftruncate");
+    fd.Close();
+}
+
+void CatFile(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        Fail("fork");
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
+            ::_exit(127);
+        ::execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("cat " + path + " failed");
 }
 
 } // namespace ini_bench

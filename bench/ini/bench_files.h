@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,12 @@ std::size_t ReadFileBytes(const std::string& path);
 // The write floor: a temporary file beside `path`, written, synced, renamed over `path`,
 // and the directory synced so that the rename itself is durable.
 void ReplaceFileBytes(const std::string& path, std::string_view bytes);
+
+// A sparse file of `size` NUL bytes without a line break, which costs no disk: the shape of
+// file that once cost a read memory and time in proportion to its size.
+void MakeSparseFile(const std::string& path, std::uint64_t size);
+
+// The floor of reading a large file: `cat path > /dev/null`, run as a process.
+void CatFile(const std::string& path);
 
 } // namespace ini_bench

@@ -22,6 +22,14 @@ using namespace ini_bench;
 constexpr std::int64_t kSmall = std::int64_t{4} << 10;
 constexpr std::int64_t kMedium = std::int64_t{1} << 20;
 constexpr std::int64_t kLarge = std::int64_t{16} << 20;
+// Sparse files of NUL bytes without a line break, the shape that once cost memory and time
+// in proportion to the file: read beside `cat`, which any reader of the bytes must match.
+constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+constexpr std::int64_t kSparseSizes[] = {kGiB, 4 * kGiB};
+constexpr double kSparseReadGoal = 2.0;
+// An ordinary read at most this many times its floor, a write at most this many.
+constexpr double kReadGoal = 1.5;
+constexpr double kWriteGoal = 1.2;
 
 // The file every benchmark works on, in a directory of its own that goes with it.
 struct SettingsFile {
@@ -84,6 +92,45 @@ void WriteFloor(benchmark::State& state) {
     SetBytesProcessed(state, file.text.size());
 }
 
+struct SparseFile {
+    explicit SparseFile(const benchmark::State& state) : path(directory.File("veltrane.ini")) {
+        MakeSparseFile(path, static_cast<std::uint64_t>(state.range(0)));
+    }
+    TempDir directory;
+    std::string path;
+};
+
+void IniReadSparse(benchmark::State& state) {
+    const SparseFile file(state);
+    const TIniFile ini(file.path);
+    for (auto _ : state) {
+        std::string rate = ini.ReadString(kSection, kKey, "17.5");
+        benchmark::DoNotOptimize(rate);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void CatFloor(benchmark::State& state) {
+    const SparseFile file(state);
+    for (auto _ : state)
+        CatFile(file.path);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The first write adds the section at the end; the others change the rate there.
+void IniWriteSparse(benchmark::State& state) {
+    const SparseFile file(state);
+    TIniFile ini(file.path);
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        ini.WriteString(kSection, kKey, kRates[turn]);
+    }
+    if (ini.ReadString(kSection, kKey, "") != kRates[turn])
+        state.SkipWithError("the last rate written does not read back");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // Disk flushes cost wall time, not CPU time, so real time is what is compared.
 void Register(const char* name, void (*function)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, function)
@@ -92,6 +139,13 @@ void Register(const char* name, void (*function)(benchmark::State&)) {
         ->Arg(kLarge)
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
+}
+
+void RegisterSparse(const char* name, void (*function)(benchmark::State&)) {
+    benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(name, function);
+    for (const std::int64_t size : kSparseSizes)
+        benchmark->Arg(size);
+    benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 // Prints the usual table and keeps each benchmark's time per operation for the summary:
@@ -138,8 +192,10 @@ private:
     }
 
     void PrintRatioRow(std::int64_t size) const;
+    void PrintSparseRow(std::int64_t size) const;
     void PrintGrowth(const char* label, const std::string& name) const;
-    void PrintGoal(const char* label, const std::string& name, const std::string& floor) const;
+    void PrintGoal(const char* label, const std::string& name, const std::string& floor,
+                   std::int64_t size, double goal) const;
 
     std::map<Key, double> medians_;
     std::map<Key, std::vector<double>> samples_;
@@ -189,14 +245,32 @@ void SummaryReporter::PrintGrowth(const char* label, const std::string& name) co
 }
 
 void SummaryReporter::PrintGoal(const char* label, const std::string& name,
-                                const std::string& floor) const {
-    const double value = Seconds(name, kLarge);
-    const double base = Seconds(floor, kLarge);
+                                const std::string& floor, std::int64_t size, double goal) const {
+    const double value = Seconds(name, size);
+    const double base = Seconds(floor, size);
     if (value <= 0 || base <= 0)
         return;
     const double ratio = value / base;
-    std::printf("  %-12s %.2fx its floor at 16 MiB (goal <= 1.50x): %s\n", label, ratio,
-                ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("  %-12s %.2fx its floor at %s (goal <= %.2fx): %s\n", label, ratio,
+                SizeLabel(size).c_str(), goal, ratio <= goal ? "met" : "MISSED");
+}
+
+void SummaryReporter::PrintSparseRow(std::int64_t size) const {
+    const double read = Seconds("ReadSparse", size);
+    const double floor = Seconds("CatFloor", size);
+    const double write = Seconds("WriteSparse", size);
+    if (read < 0 && floor < 0 && write < 0)
+        return;
+    std::printf("%-8s", (std::to_string(size >> 30) + " GiB").c_str());
+    PrintMilliseconds(read);
+    PrintMilliseconds(floor);
+    PrintRatio(read, floor);
+    if (read > 0 && floor > 0)
+        std::printf(" %-6s", read / floor <= kSparseReadGoal ? "met" : "MISSED");
+    else
+        std::printf(" %-6s", "");
+    PrintMilliseconds(write);
+    std::printf("\n");
 }
 
 void SummaryReporter::PrintSummary() const {
@@ -205,13 +279,20 @@ void SummaryReporter::PrintSummary() const {
                 "write", "write floor", "ratio");
     for (const std::int64_t size : {kSmall, kMedium, kLarge})
         PrintRatioRow(size);
-    std::printf("\nGrowth from 1 MiB to 16 MiB, and the goals at 16 MiB:\n");
+    std::printf("\nGrowth from 1 MiB to 16 MiB, and the goals at 1 MiB and 16 MiB:\n");
     PrintGrowth("read", "ReadString");
     PrintGrowth("read floor", "ReadFloor");
     PrintGrowth("write", "WriteString");
     PrintGrowth("write floor", "WriteFloor");
-    PrintGoal("read", "ReadString", "ReadFloor");
-    PrintGoal("write", "WriteString", "WriteFloor");
+    for (const std::int64_t size : {kMedium, kLarge}) {
+        PrintGoal("read", "ReadString", "ReadFloor", size, kReadGoal);
+        PrintGoal("write", "WriteString", "WriteFloor", size, kWriteGoal);
+    }
+    std::printf("\nSparse files of NUL bytes without a line break (read goal <= %.2fx cat):\n",
+                kSparseReadGoal);
+    std::printf("%-8s %11s %11s %7s %-6s %11s\n", "size", "read", "cat", "ratio", "goal", "write");
+    for (const std::int64_t size : kSparseSizes)
+        PrintSparseRow(size);
 }
 
 } // namespace
@@ -221,6 +302,9 @@ int main(int argc, char** argv) {
     Register("ReadFloor", ReadFloor);
     Register("WriteString", IniWriteString);
     Register("WriteFloor", WriteFloor);
+    RegisterSparse("ReadSparse", IniReadSparse);
+    RegisterSparse("CatFloor", CatFloor);
+    RegisterSparse("WriteSparse", IniWriteSparse);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,10 +4,13 @@
 // from the other operation.
 //
 // Usage: ini_peak_memory [file size in bytes, default 16 MiB]
+//        ini_peak_memory --sparse SIZE   a sparse file of NUL bytes without a line break,
+//                                        whose goal is an absolute bound, not a multiple
 
 #include "bench_files.h"
 #include "settings/ini_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +25,7 @@ namespace {
 using namespace ini_bench;
 
 constexpr double kGoal = 3.0;
+constexpr long long kSparseGoalBytes = 64LL << 20;
 
 long PeakResidentKiB() {
     struct rusage usage {};
@@ -79,7 +83,44 @@ bool Report(const char* label, long long growth, std::size_t fileSize, bool hasG
 
 } // namespace
 
+// Prints one operation's figure on a sparse file against the absolute bound.
+bool ReportSparse(const char* label, long long growth) {
+    if (growth < 0) {
+        std::printf("  %-12s failed\n", label);
+        return false;
+    }
+    std::printf("  %-12s %7.1f MiB  (goal <= %lld MiB): %s\n", label,
+                static_cast<double>(growth) / (1 << 20), kSparseGoalBytes >> 20,
+                growth <= kSparseGoalBytes ? "met" : "MISSED");
+    return true;
+}
+
+int SparseMain(std::uint64_t size) {
+    const TempDir directory;
+    const std::string path = directory.File("veltrane.ini");
+    MakeSparseFile(path, size);
+    const long long read =
+        PeakGrowth([&] { return TIniFile(path).ReadString(kSection, kKey, "17.5") == "17.5"; });
+    const long long write = PeakGrowth([&] {
+        TIniFile(path).WriteString(kSection, kKey, kRates[1]);
+        return true;
+    });
+    const bool written = TIniFile(path).ReadString(kSection, kKey, "") == kRates[1];
+    std::printf("Peak memory growth (ru_maxrss, one process per operation), sparse file of %llu "
+                "NUL bytes without a line break:\n",
+                static_cast<unsigned long long>(size));
+    bool ok = ReportSparse("ReadString", read);
+    ok = ReportSparse("WriteString", write) && ok;
+    if (!written) {
+        std::printf("  WriteString did not store the rate\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--sparse")
+        return SparseMain(std::strtoull(argv[2], nullptr, 10));
     const std::size_t size = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : std::size_t{16} << 20;
     const TempDir directory;
     const std::string path = directory.File("veltrane.ini");

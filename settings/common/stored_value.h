@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/common/piece_scan.h"
 #include "settings/ini_file.h"
 
 #include <optional>
@@ -14,5 +15,10 @@ namespace stored_value {
 // takes to know it; nullopt where the file cannot be read or holds no such value.
 std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
                                   std::string_view key, std::size_t maxBytes);
+
+// Runs `scan` over the file at `fileName`, opened as Read opens it, until it knows its
+// answer (say ini_document::ValueScan, whose Change() then plans a write without making
+// it); false where the file cannot be opened or read.
+bool Scan(const std::string& fileName, PieceScan& scan);
 
 } // namespace stored_value

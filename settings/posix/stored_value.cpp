@@ -5,11 +5,15 @@
 
 namespace stored_value {
 
+bool Scan(const std::string& fileName, PieceScan& scan) {
+    const UniqueFd fd = file_read::OpenForReading(fileName);
+    return fd && file_read::ScanFile(fd.Get(), scan);
+}
+
 std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
                                   std::string_view key, std::size_t maxBytes) {
-    const UniqueFd fd = file_read::OpenForReading(fileName);
     ini_document::ValueScan scan(section, key, maxBytes);
-    if (!fd || !file_read::ScanFile(fd.Get(), scan))
+    if (!Scan(fileName, scan))
         return std::nullopt;
     return scan.Stored();
 }

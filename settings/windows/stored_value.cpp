@@ -8,14 +8,16 @@ namespace stored_value {
 
 // Shared with every other program (Veltrane may have the file open), and read a piece at a
 // time: only what the search still needs is kept.
-std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
-                                  std::string_view key, std::size_t maxBytes) {
+bool Scan(const std::string& fileName, PieceScan& scan) {
     const UniqueHandle file =
         file_handle::OpenExisting(fileName, GENERIC_READ, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (!file || !file_handle::IsRegularFile(file.Get()))
-        return std::nullopt;
+    return file && file_handle::IsRegularFile(file.Get()) && file_io::ScanFile(file.Get(), scan);
+}
+
+std::optional<TStoredString> Read(const std::string& fileName, std::string_view section,
+                                  std::string_view key, std::size_t maxBytes) {
     ini_document::ValueScan scan(section, key, maxBytes);
-    if (!file_io::ScanFile(file.Get(), scan))
+    if (!Scan(fileName, scan))
         return std::nullopt;
     return scan.Stored();
 }
