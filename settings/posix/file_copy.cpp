@@ -100,12 +100,11 @@ void CopyRange(int from, int to, std::uint64_t begin, std::uint64_t end, std::ui
     }
 }
 
-std::string ReadAt(int fd, std::uint64_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
+std::size_t ReadInto(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
     std::size_t have = 0;
     while (have < size) {
         const ssize_t got =
-            pread(fd, bytes.data() + have, size - have, static_cast<off_t>(offset + have));
+            pread(fd, buffer + have, size - have, static_cast<off_t>(offset + have));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -114,7 +113,12 @@ std::string ReadAt(int fd, std::uint64_t offset, std::size_t size) {
             break;
         have += static_cast<std::size_t>(got);
     }
-    bytes.resize(have);
+    return have;
+}
+
+std::string ReadAt(int fd, std::uint64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    bytes.resize(ReadInto(fd, bytes.data(), size, offset));
     return bytes;
 }
 
