@@ -146,6 +146,9 @@ public:
         if (!file_io::ScanFile(file_, scan))
             Fail("read");
     }
+    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+        return file_io::ReadAt(file_, buffer, size, offset);
+    }
 
 private:
     HANDLE file_;
