@@ -83,7 +83,7 @@ std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::s
 // The file's whole lines around its bytes [begin, end), with `context` lines either side and
 // two more after (what a diff of a change there shows), found by one pass over the file
 // that keeps only a few line starts; at most kMaxExcerpt bytes of them are read.
-inline constexpr std::size_t kMaxExcerpt = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxExcerpt = std::size_t{1} << 20;
 TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_t begin,
                          std::size_t end, std::size_t context);
 

@@ -221,6 +221,11 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     return InterceptFd("write", fd) ? -1 : real(fd, buffer, size);
 }
 
+int faccessat(int directory, const char* path, int mode, int flags) noexcept {
+    static auto real = Real<decltype(&faccessat)>("faccessat");
+    return Intercept("faccessat", path) ? -1 : real(directory, path, mode, flags);
+}
+
 off_t lseek(int fd, off_t offset, int whence) noexcept {
     static auto real = Real<decltype(&lseek)>("lseek");
     return InterceptFd("lseek", fd) ? -1 : real(fd, offset, whence);
