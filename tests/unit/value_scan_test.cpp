@@ -3,6 +3,7 @@
 // ending, inside the key line, or in a UTF-16LE file.
 #include "ini_test_util.h"
 #include "settings/common/ini_document.h"
+#include "settings/common/line_diff.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 
@@ -174,6 +175,59 @@ TEST(ReadString, AgreesWithTheWholeFileOnLargeFiles) {
             ini_document::FindValue(cases[i], "Veltrane", "VATRate", TIniFile::kMaxValueLength);
         EXPECT_EQ(TIniFile(dir.File("veltrane.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
                   whole.value_or("17.5"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file in memory, read as an edit reads the locked file.
+class StringSource final : public PieceSource {
+public:
+    explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+    void Scan(PieceScan& scan) override {
+        for (std::size_t kept = 0, arrived = 0;;) {
+            arrived = std::min(bytes_.size(), arrived + 7);
+            if (scan.Advance(bytes_.substr(kept, arrived - kept), arrived == bytes_.size()))
+                return;
+            kept += scan.Searched();
+        }
+    }
+    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+        const std::string_view part =
+            bytes_.substr(std::min<std::size_t>(offset, bytes_.size()), size);
+        part.copy(buffer, part.size());
+        return part.size();
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+std::string Diff(std::string_view text, const ByteChange& change, std::size_t linesBefore = 0) {
+    return line_diff::Unified<char>(
+        text, change.offset, change.removed, change.inserted, "f",
+        [](std::string_view line) { return std::string(line); }, linesBefore);
+}
+
+// A diff of the lines cut out around a change, numbered as in the file, is the diff of the
+// whole file.
+TEST(LinesAround, GiveTheDiffOfTheWholeFile) {
+    std::mt19937 random(1215);
+    for (int round = 0; round < 3000; ++round) {
+        std::string file = RandomText(random);
+        for (int more = static_cast<int>(random() % 4); more > 0; --more)
+            file += RandomText(random);
+        const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
+        const ByteChange change = ini_document::ValueChange(file, section, "VATRate", "21");
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        StringSource source(file);
+        const TFileExcerpt excerpt = ini_document::LinesAround(
+            source, TTextEncoding::EightBit, change.offset, change.offset + change.removed, 3);
+        ByteChange shifted = change;
+        shifted.offset -= excerpt.offset;
+        ASSERT_EQ(Diff(excerpt.bytes, shifted, excerpt.linesBefore), Diff(file, change));
     }
 }
 
