@@ -28,7 +28,8 @@ cp "$companion" "$stage/vat-rate.exe"
 # The batch files that run it on a fleet (startup scripts), which expect it beside them.
 cp deploy/windows/set-vat-rate.cmd deploy/windows/check-vat-rate.cmd "$stage/"
 # With Windows line ends and a .txt name, so that any Windows editor opens them at once.
-sed 's/$/\r/' README.md >"$stage/README.txt"
+# README.txt is the guide for the person at the machine, not the developers' README.md.
+sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 # CMake writes the zip: no archiver beyond what the build needs.
 (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
