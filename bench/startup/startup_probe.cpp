@@ -3,9 +3,12 @@
 // closes it as a window manager would, and reports the times and the peak memory.
 //
 // Usage: startup-probe WINDOW-NAME PROGRAM [ARGS...]
-// Prints: mapped_ms=... shown_ms=... max_rss_kb=... exit=...
+// Prints: mapped_ms=... shown_ms=... max_rss_kb=... cpu_ms=... exit=...
 // "Shown" is the first moment the window's pixels are no longer the black of the root
-// window (run the X server with -br), i.e. the program has painted it.
+// window (run the X server with -br), i.e. the program has painted it. cpu_ms is the
+// processor time the program's threads had used by then: unlike the times, it hardly
+// grows when other work shares the machine, so it tells small differences apart on a busy
+// one (for a Wine program it leaves out the work of Wine's server).
 #include "x11_close_request.h"
 
 #include <X11/Xlib.h>
@@ -13,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -77,6 +82,23 @@ bool WaitForPaint(Display* display, Window window, double seconds) {
     return false;
 }
 
+// The processor time, in milliseconds, that the threads of process `pid` have used so far.
+double ProcessorMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(tasks.c_str());
+    if (!directory)
+        return -1;
+    double total = 0;
+    while (const dirent* entry = readdir(directory)) {
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        unsigned long long nanoseconds = 0;
+        if (entry->d_name[0] != '.' && schedstat >> nanoseconds)
+            total += static_cast<double>(nanoseconds) / 1e6;
+    }
+    closedir(directory);
+    return total;
+}
+
 void AskToClose(Display* display, Window window) {
     RequestClose(display, window);
     XFlush(display);
@@ -113,6 +135,7 @@ int main(int argc, char** argv) {
     const double mappedMs = MillisecondsSince(start);
     const bool painted = window && WaitForPaint(display, *window, 10);
     const double shownMs = MillisecondsSince(start);
+    const double processorMs = ProcessorMs(child);
     if (window)
         AskToClose(display, *window);
     else
@@ -126,7 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the window '%s' was not shown\n", argv[0], argv[1]);
         return 1;
     }
-    std::printf("mapped_ms=%.2f shown_ms=%.2f max_rss_kb=%ld exit=%d\n", mappedMs, shownMs,
-                usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("mapped_ms=%.2f shown_ms=%.2f max_rss_kb=%ld cpu_ms=%.2f exit=%d\n", mappedMs,
+                shownMs, usage.ru_maxrss, processorMs,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }

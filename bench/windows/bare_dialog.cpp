@@ -1,6 +1,12 @@
 // The yardstick of the Windows start-up benchmark: a bare dialog of the program's size,
 // built from a resource like the program's window, with nothing in it and nothing to read.
+// Built twice: with the common controls (version 6, the system's look) loaded at start as
+// the program loads them, and without, as a dialog with no controls would never load them.
 #include <windows.h>
+
+#ifdef VRU_BARE_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -25,6 +31,10 @@ void PlaceLikeTheProgram(HWND dialog) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+#ifdef VRU_BARE_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     const HWND dialog =
         CreateDialogParamW(instance, MAKEINTRESOURCEW(1), nullptr, BareDialogProc, 0);
     if (!dialog)
