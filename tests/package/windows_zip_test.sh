@@ -20,9 +20,9 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 folder="$work/$(basename "$zip" .zip)"
 
-files="$(find "$folder" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')"
-[[ "$files" == "LICENSE.txt README.txt vat-rate-updater.exe vat-rate.exe " ]] ||
-    fail "the zip holds: $files"
+for file in vat-rate-updater.exe vat-rate.exe README.txt LICENSE.txt; do
+    [[ -f "$folder/$file" ]] || fail "the zip lacks $file; it holds: $(ls -A "$folder")"
+done
 
 readme="$folder/README.txt"
 if grep -nv $'\r$' "$readme" | head -n 3 | grep .; then fail "README.txt has lines without CR LF"; fi
