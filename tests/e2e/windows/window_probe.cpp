@@ -2,13 +2,11 @@
 // and reports from the Windows side how its main window came up (which holds whether or
 // not a window manager runs on the X server) and what its controls hold; then closes the
 // window and reports the exit code. It also reads a window as a screen reader does, through
-// the system's accessibility library (oleacc), and listens to the events screen readers
-// speak from.
+// the system's accessibility library (oleacc).
 //
 // Usage: window-probe SHOW-COMMAND PROGRAM WINDOW-CAPTION
 //        window-probe --read WINDOW-CAPTION   (a window already open: its controls only)
 //        window-probe --accessible WINDOW-CAPTION
-//        window-probe --events WINDOW-CAPTION SECONDS
 // Prints, one per line:
 //   zoomed=0|1 iconic=0|1 visible=0|1 resizable=0|1 maximizebox=0|1
 //   control ID enabled=0|1 TEXT        (for each control, a line feed in TEXT as "\n")
@@ -17,8 +15,6 @@
 //   object ID role=ROLE state=STATES name=NAME description=DESCRIPTION
 //   button ID default=0|1              (for each push button: its default style)
 //   focus=ID default-id=ID tab=ID,ID,...   (the tab order from the focus)
-// With --events, "listening", then for each event until SECONDS have passed:
-//   event live-region|alert|dialog-start id=ID focus=ID name=NAME
 #include <cstdio>
 #include <cwchar>
 #include <oleacc.h>
@@ -213,68 +209,6 @@ int ReadAccessible(const wchar_t* caption) {
     return 0;
 }
 
-// Of the error box: the text it shows, its one static text with the id the system gives it.
-std::string BoxText(HWND box) {
-    const HWND text = GetDlgItem(box, 0xFFFF);
-    IAccessible* object = text ? AccessibleOf(text) : nullptr;
-    if (!object)
-        return "";
-    const Seen seen = SeenBy(object, CHILDID_SELF);
-    object->Release();
-    return seen.name;
-}
-
-void CALLBACK PrintEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG objectId, LONG childId,
-                         DWORD, DWORD) {
-    const char* what = event == EVENT_OBJECT_LIVEREGIONCHANGED ? "live-region"
-                       : event == EVENT_SYSTEM_ALERT           ? "alert"
-                                                               : "dialog-start";
-    std::string name;
-    if (event == EVENT_SYSTEM_DIALOGSTART) {
-        name = BoxText(window);
-    } else {
-        IAccessible* object = nullptr;
-        VARIANT child{};
-        if (SUCCEEDED(AccessibleObjectFromEvent(window, static_cast<DWORD>(objectId),
-                                                static_cast<DWORD>(childId), &object, &child))) {
-            name = SeenBy(object, child.vt == VT_I4 ? child.lVal : CHILDID_SELF).name;
-            object->Release();
-        }
-    }
-    std::printf("event %s id=%d focus=%d name=%s\n", what, GetDlgCtrlID(window),
-                GetDlgCtrlID(FocusIn(window)), name.c_str());
-    std::fflush(stdout);
-}
-
-// Events of the window's process, delivered to this thread's message loop.
-int ListenToEvents(const wchar_t* caption, int seconds) {
-    const HWND window = WaitForWindow(caption);
-    if (!window)
-        return 4;
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    const DWORD flags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
-    const HWINEVENTHOOK hooks[] = {
-        SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, PrintEvent, process, 0,
-                        flags),
-        SetWinEventHook(EVENT_SYSTEM_DIALOGSTART, EVENT_SYSTEM_DIALOGSTART, nullptr, PrintEvent,
-                        process, 0, flags),
-        SetWinEventHook(EVENT_OBJECT_LIVEREGIONCHANGED, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
-                        PrintEvent, process, 0, flags)};
-    std::printf("listening\n");
-    std::fflush(stdout);
-    const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
-    while (GetTickCount() < end) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-    }
-    for (const HWINEVENTHOOK hook : hooks)
-        UnhookWinEvent(hook);
-    return 0;
-}
-
 } // namespace
 
 int ReadOpenWindow(const wchar_t* caption) {
@@ -291,10 +225,6 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"--accessible") == 0) {
         CoInitialize(nullptr);
         return ReadAccessible(argv[2]);
-    }
-    if (argc == 4 && std::wcscmp(argv[1], L"--events") == 0) {
-        CoInitialize(nullptr);
-        return ListenToEvents(argv[2], static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
     }
     if (argc != 4)
         return 2;
