@@ -88,8 +88,13 @@ bool WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t 
     std::array<iovec, kMaxParts> vectors{};
     std::size_t count = 0;
     for (const std::string_view part : parts) {
-        if (!part.empty() && count < vectors.size())
-            vectors[count++] = {const_cast<char*>(part.data()), part.size()};
+        if (part.empty())
+            continue;
+        if (count == vectors.size()) {
+            errno = EINVAL;
+            return false;
+        }
+        vectors[count++] = {const_cast<char*>(part.data()), part.size()};
     }
     std::span<iovec> pending(vectors.data(), count);
     while (!pending.empty()) {

@@ -33,7 +33,9 @@ template <class Call> int Retry(Call call, const char* step) {
 }
 
 // Writes the parts one after another from `offset`, in one call where the kernel takes them
-// whole (so that a kill cannot fall between them), however it splits the write.
+// whole (so that a kill cannot fall between them), however it splits the write. Empty parts
+// take no room; more than kMaxParts others fail with EINVAL before any byte is written,
+// rather than leave some out.
 inline constexpr std::size_t kMaxParts = 4;
 void WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset);
 bool WriteAt(int fd, std::initializer_list<std::string_view> parts, std::size_t offset,
