@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "settings/ini_file.h"
+
 namespace command_line {
 namespace {
 
@@ -38,12 +40,6 @@ std::string SplitArguments(const std::vector<std::string>& arguments, Flags& fla
     return {};
 }
 
-// A line break would start a new line in the settings file, and a NUL would end the value
-// early: neither can be stored as one value that reads back the same.
-bool IsStorableRate(const std::string& rate) {
-    return rate.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
-
 std::string CheckOperands(const Command& command, const std::vector<std::string>& operands) {
     const bool isSet = command.action == Action::Set;
     const std::size_t required = isSet ? 2 : 1;
@@ -51,7 +47,7 @@ std::string CheckOperands(const Command& command, const std::vector<std::string>
         return "missing RATE after 'set'";
     if (operands.size() > required + 1)
         return "too many arguments: '" + operands[required + 1] + "'";
-    if (isSet && !IsStorableRate(operands[1]))
+    if (isSet && TIniFile::UnwritableReason(operands[1]))
         return "the rate must not contain a line break or a NUL byte";
     if (!isSet && command.check)
         return "--check goes with 'set' only";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/common/byte_change.h"
+#include "settings/byte_change.h"
 #include "settings/exception.h"
 
 #include <functional>
@@ -46,6 +46,10 @@ class TIniFile {
 public:
     // Longest value a read gives back: the profile API's 2048-byte buffer less its terminator.
     static constexpr std::size_t kMaxValueLength = 2047;
+
+    // Why `text` cannot be stored as a section name, key or value: "a line break" or "a NUL
+    // character", either of which would end the entry early; nullptr where it can be.
+    [[nodiscard]] static const char* UnwritableReason(std::string_view text) noexcept;
 
     // Records the path; touches no file.
     explicit TIniFile(std::string fileName);

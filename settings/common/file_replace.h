@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/common/byte_change.h"
+#include "settings/byte_change.h"
 #include "settings/common/piece_scan.h"
 
 #include <functional>

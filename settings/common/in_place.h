@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/common/byte_change.h"
+#include "settings/byte_change.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -109,13 +109,12 @@ ByteChange ValueScan::Change(std::string_view value) const {
     if (kind_ != Kind::Utf16Le) {
         const std::string_view section = ini_text::TrimBlanks(std::string_view(section_));
         const std::string_view key = ini_text::TrimBlanks(std::string_view(key_));
-        ini_text::Splice<char> splice = ini_text::SpliceAt(
-            eightBit_ ? eightBit_->Place() : ini_text::EntryPlace<char>{}, section, key, value);
-        return {splice.offset, splice.removed, std::move(splice.inserted)};
+        return ini_text::SpliceAt(eightBit_ ? eightBit_->Place() : ini_text::EntryPlace<char>{},
+                                  section, key, value);
     }
     const std::u16string section = text_encoding::Utf8ToUtf16(section_);
     const std::u16string key = text_encoding::Utf8ToUtf16(key_);
-    const ini_text::Splice<char16_t> splice = ini_text::SpliceAt<char16_t>(
+    const TextChange<char16_t> splice = ini_text::SpliceAt<char16_t>(
         utf16_->Place(), ini_text::TrimBlanks(std::u16string_view(section)),
         ini_text::TrimBlanks(std::u16string_view(key)), text_encoding::Utf8ToUtf16(value));
     return {kUtf16LeMark.size() + 2 * splice.offset, 2 * splice.removed,
@@ -186,11 +185,10 @@ TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_
 ByteChange ValueChange(std::string_view fileBytes, std::string_view section, std::string_view key,
                        std::string_view value) {
     if (!IsUtf16Le(fileBytes)) {
-        ini_text::Splice<char> splice = ini_text::ValueSplice(fileBytes, section, key, value);
-        return {splice.offset, splice.removed, std::move(splice.inserted)};
+        return ini_text::ValueSplice(fileBytes, section, key, value);
     }
     // Code units become byte offsets behind the mark; an odd last byte stays after them.
-    const ini_text::Splice<char16_t> splice = ini_text::ValueSplice<char16_t>(
+    const TextChange<char16_t> splice = ini_text::ValueSplice<char16_t>(
         Utf16Body(fileBytes), text_encoding::Utf8ToUtf16(section), text_encoding::Utf8ToUtf16(key),
         text_encoding::Utf8ToUtf16(value));
     return {kUtf16LeMark.size() + 2 * splice.offset, 2 * splice.removed,

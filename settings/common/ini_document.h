@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/common/byte_change.h"
+#include "settings/byte_change.h"
 #include "settings/common/ini_text.h"
 #include "settings/common/piece_scan.h"
 #include "settings/ini_file.h"

@@ -14,18 +14,8 @@ std::string_view WithoutTrailingSpaces(std::string_view text) {
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-// A line break or NUL would end the entry early: what follows would become new keys or
-// sections of the file, so such text is never written.
-const char* UnwritableReason(std::string_view text) {
-    if (text.find_first_of("\r\n") != std::string_view::npos)
-        return "a line break";
-    if (text.find('\0') != std::string_view::npos)
-        return "a NUL character";
-    return nullptr;
-}
-
 void RefuseUnwritable(const std::string& fileName, std::string_view what, std::string_view text) {
-    if (const char* reason = UnwritableReason(text))
+    if (const char* reason = TIniFile::UnwritableReason(text))
         throw EIniFileException("Unable to write to " + fileName + ": the " + std::string(what) +
                                 " holds " + reason);
 }
@@ -40,6 +30,16 @@ bool ChangesBytes(PieceSource& file, const ByteChange& change) {
 }
 
 } // namespace
+
+// A line break or NUL would end the entry early: what follows would become new keys or
+// sections of the file, so such text is never written.
+const char* TIniFile::UnwritableReason(std::string_view text) noexcept {
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        return "a line break";
+    if (text.find('\0') != std::string_view::npos)
+        return "a NUL character";
+    return nullptr;
+}
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 

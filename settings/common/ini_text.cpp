@@ -1,5 +1,7 @@
 #include "settings/common/ini_text.h"
 
+#include "settings/ascii_case.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -61,17 +63,13 @@ template <class Char> bool IsLineEnd(Char c) {
     return c == Char('\n') || c == Char('\r');
 }
 
-template <class Char> Char LowerAscii(Char c) {
-    return (c >= Char('A') && c <= Char('Z')) ? Char(c - Char('A') + Char('a')) : c;
-}
+using ascii_case::Lower;
 
-// The one place where names are compared: ASCII letters without regard to case,
-// every other code unit exactly.
+// Where whole names are compared: ASCII letters without regard to case, every other code
+// unit exactly.
 template <class Char>
 bool NamesMatch(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](Char x, Char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
+    return ascii_case::Equal(a, b);
 }
 
 template <class Char>
@@ -177,8 +175,7 @@ bool HeaderNames(std::basic_string_view<Char> text, std::size_t bracket,
     while (at < text.size() && IsBlank(text[at]))
         ++at;
     for (const Char wanted : section) {
-        if (at == text.size() || EndsHeaderName(text[at]) ||
-            LowerAscii(text[at]) != LowerAscii(wanted))
+        if (at == text.size() || EndsHeaderName(text[at]) || Lower(text[at]) != Lower(wanted))
             return false;
         ++at;
     }
@@ -465,8 +462,8 @@ EntryPlace<Char> PlaceOf(std::basic_string_view<Char> text, std::basic_string_vi
 }
 
 template <class Char>
-Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
-                      std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+TextChange<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
+                          std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
     if (place.keyFound) {
         // Keep the key's spelling, the '=' and the blanks after it; replace the rest. A value
         // that starts with blanks brings its own: kept blanks would pile up on every write.
@@ -476,7 +473,7 @@ Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char
     }
     const std::basic_string<Char> eol =
         place.firstLineEnding.empty() ? Widen<Char>("\r\n") : place.firstLineEnding;
-    Splice<Char> splice;
+    TextChange<Char> splice;
     if (place.sectionFound) {
         splice.offset = place.insertAt;
         if (place.insertNeedsLineEnd)
@@ -493,8 +490,9 @@ Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char
 }
 
 template <class Char>
-Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-                         std::basic_string_view<Char> key, std::basic_string_view<Char> value) {
+TextChange<Char> ValueSplice(std::basic_string_view<Char> text,
+                             std::basic_string_view<Char> section, std::basic_string_view<Char> key,
+                             std::basic_string_view<Char> value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     return SpliceAt(PlaceOf(text, section, key), section, key, value);
@@ -612,7 +610,7 @@ private:
             phase_ = Phase::HeaderName;
             [[fallthrough]];
         case Phase::HeaderName:
-            if (unit == Char(']') || LowerAscii(unit) != LowerAscii(section_[matched_])) {
+            if (unit == Char(']') || Lower(unit) != Lower(section_[matched_])) {
                 phase_ = Phase::Skip;
             } else if (++matched_ == section_.size()) {
                 phase_ = Phase::HeaderTail;
@@ -625,7 +623,7 @@ private:
             phase_ = Phase::Skip;
             return;
         case Phase::KeyName:
-            if (unit == Char('=') || LowerAscii(unit) != LowerAscii(key_[matched_])) {
+            if (unit == Char('=') || Lower(unit) != Lower(key_[matched_])) {
                 phase_ = Phase::Skip;
             } else if (++matched_ == key_.size()) {
                 phase_ = Phase::KeyTail;
@@ -884,12 +882,14 @@ template <class Char> bool EntryScan<Char>::Finish() {
     template std::basic_string<Char> ValueAsRead(std::basic_string_view<Char>);                    \
     template std::optional<std::basic_string<Char>> FindValue(                                     \
         std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>); \
-    template Splice<Char> ValueSplice(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
-                                      std::basic_string_view<Char>, std::basic_string_view<Char>); \
+    template TextChange<Char> ValueSplice(                                                         \
+        std::basic_string_view<Char>, std::basic_string_view<Char>, std::basic_string_view<Char>,  \
+        std::basic_string_view<Char>);                                                             \
     template EntryPlace<Char> PlaceOf(std::basic_string_view<Char>, std::basic_string_view<Char>,  \
                                       std::basic_string_view<Char>);                               \
-    template Splice<Char> SpliceAt(const EntryPlace<Char>&, std::basic_string_view<Char>,          \
-                                   std::basic_string_view<Char>, std::basic_string_view<Char>);    \
+    template TextChange<Char> SpliceAt(const EntryPlace<Char>&, std::basic_string_view<Char>,      \
+                                       std::basic_string_view<Char>,                               \
+                                       std::basic_string_view<Char>);                              \
     template class EntryScan<Char>;
 INI_TEXT_INSTANTIATE(char)
 INI_TEXT_INSTANTIATE(char16_t)

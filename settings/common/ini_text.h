@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/byte_change.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,20 +23,14 @@ std::optional<std::basic_string<Char>> FindValue(std::basic_string_view<Char> te
 // where that holds no NUL: blanks trimmed and one pair of matching outer quotes removed.
 template <class Char> std::basic_string<Char> ValueAsRead(std::basic_string_view<Char> stored);
 
-// One change to a text: `removed` code units at `offset` give way to `inserted`.
-template <class Char> struct Splice {
-    std::size_t offset = 0;
-    std::size_t removed = 0;
-    std::basic_string<Char> inserted;
-};
-
 // The one change that stores `value` under `section` and `key`: the existing entry's value
 // replaced, or a new entry added to the section, or a new section appended. Every other
 // code unit stays as it was; new lines use the file's own line ending (CRLF where it has
 // none). The value must hold no CR, LF or NUL.
 template <class Char>
-Splice<Char> ValueSplice(std::basic_string_view<Char> text, std::basic_string_view<Char> section,
-                         std::basic_string_view<Char> key, std::basic_string_view<Char> value);
+TextChange<Char> ValueSplice(std::basic_string_view<Char> text,
+                             std::basic_string_view<Char> section, std::basic_string_view<Char> key,
+                             std::basic_string_view<Char> value);
 
 // Text that arrives a piece at a time is searched with the three functions below, each
 // given only whole lines (a text that ends at a line ending or at the file's end), so that
@@ -90,8 +86,8 @@ EntryPlace<Char> PlaceOf(std::basic_string_view<Char> text, std::basic_string_vi
 
 // The one change that stores `value` at `place`, as ValueSplice describes it.
 template <class Char>
-Splice<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
-                      std::basic_string_view<Char> key, std::basic_string_view<Char> value);
+TextChange<Char> SpliceAt(const EntryPlace<Char>& place, std::basic_string_view<Char> section,
+                          std::basic_string_view<Char> key, std::basic_string_view<Char> value);
 
 // The search of FindValue and ValueSplice over a text whose code units arrive a piece at a
 // time, keeping none of them once searched: every line is judged as the whole text would
