@@ -9,9 +9,10 @@
 // so the same bytes must show here as the same characters, and a value the user leaves as
 // it is must go back to the file byte for byte.
 //
-// Each platform provides UserCodePage, ToUtf8 and FromUtf8 (settings/posix/code_page.cpp:
-// the locale's language and iconv; on Windows: GetACP, MultiByteToWideChar and
-// WideCharToMultiByte with WC_NO_BEST_FIT_CHARS). code_page.cpp holds the rest.
+// Each platform provides UserCodePage in its code_page_locale.cpp (Linux: the locale's
+// language; Windows: GetACP) and ToUtf8 and FromUtf8 in its code_page_convert.cpp (Linux:
+// iconv; Windows: MultiByteToWideChar and WideCharToMultiByte with WC_NO_BEST_FIT_CHARS).
+// common/code_page.cpp holds the rest.
 namespace code_page {
 
 // A Windows code page number: 1252 is Windows-1252, 1251 Windows-1251, 65001 UTF-8.

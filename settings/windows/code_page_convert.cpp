@@ -1,7 +1,6 @@
-// The Windows ANSI code page through the system's own conversions, which Veltrane's profile
-// calls use too: the same bytes give the same characters.
+// Conversions of the Windows ANSI code pages through the system's own, which Veltrane's
+// profile calls use too: the same bytes give the same characters.
 #include "settings/common/code_page.h"
-
 #include "settings/common/text_encoding.h"
 
 #include <climits>
@@ -51,10 +50,6 @@ Encoded FromUtf8ToUtf8(std::string_view text) {
 }
 
 } // namespace
-
-CodePage UserCodePage() {
-    return GetACP();
-}
 
 // Without MB_ERR_INVALID_CHARS every byte gives a character, as for Veltrane: a byte the
 // code page leaves undefined gives the one Windows gives it.

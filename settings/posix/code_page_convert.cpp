@@ -1,4 +1,5 @@
-// The Windows code pages through glibc's iconv, which knows them as "CP1252" and so on.
+// Conversions of the Windows code pages through glibc's iconv, which knows them as "CP1252"
+// and so on.
 #include "settings/common/code_page.h"
 #include "settings/common/text_encoding.h"
 
