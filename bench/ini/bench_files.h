@@ -1,5 +1,7 @@
 #pragma once
 
+#include "temp_dir.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,19 +21,9 @@ inline constexpr std::string_view kRates[2] = {"17.5", "20.0"};
 // that a lookup has to pass over nearly the whole file.
 std::string MakeSettingsText(std::size_t size, std::string_view rate);
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-private:
-    std::string path_;
-};
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end: the
+// tests' own.
+using test_support::TempDir;
 
 // Writes `bytes` to `path` as a new or truncated file; throws std::system_error on failure.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
