@@ -1,5 +1,6 @@
 // Finding and loading the settings file, driven through a stand-in window.
 #include "fake_window.h"
+#include "settings/settings_session.h"
 #include "status_texts.h"
 #include "temp_dir.h"
 
@@ -166,6 +167,39 @@ TEST(LoadSettingsFile, ReportsAnEmptyDirectoryForABareName) {
     EXPECT_FALSE(view.Load("no-such-file.vlt"));
     EXPECT_EQ(view.status, NotFound(""));
     EXPECT_EQ(view.settingsFile, "kept");
+}
+
+// The outcome itself, as vat-rate reads it: where it looked, and what it found there.
+TEST(Discover, TellsWhereItLookedAndWhatItFound) {
+    const TempDir dir;
+    WriteFile(dir.File("veltrane.ini"), "[Veltrane]\r\nVATRate=15\r\n");
+    const struct {
+        const char* name;
+        std::string path;
+        settings_session::Look look;
+        bool found;
+        std::string file;
+        std::string folder;
+        std::string rate;
+    } cases[] = {
+        {"a folder", dir.Path(), settings_session::Look::InFolder, true, dir.File("veltrane.ini"),
+         dir.Path(), "15"},
+        {"a file", dir.File("veltrane.ini"), settings_session::Look::AtFile, true,
+         dir.File("veltrane.ini"), dir.Path(), "15"},
+        {"a missing file", dir.File("none.vlt"), settings_session::Look::AtFile, false, "",
+         dir.Path(), ""},
+        {"a folder without one", dir.File("sub/"), settings_session::Look::InFolder, false, "",
+         dir.File("sub/"), ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const settings_session::Discovery discovery =
+            settings_session::Discover(row.path, row.look);
+        EXPECT_EQ(discovery.found, row.found);
+        EXPECT_EQ(discovery.file, row.file);
+        EXPECT_EQ(discovery.folder, row.folder);
+        EXPECT_EQ(discovery.rate, row.rate);
+    }
 }
 
 } // namespace

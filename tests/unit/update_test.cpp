@@ -1,6 +1,7 @@
 // The update: write the rate box's text, read it back, and say whether it came back.
 #include "fake_window.h"
 #include "settings/ini_file.h"
+#include "settings/settings_session.h"
 #include "status_texts.h"
 #include "temp_dir.h"
 
@@ -92,6 +93,57 @@ TEST_F(Update, CreatesTheFileIfItVanishedSinceLoading) {
     UpdateWith("20");
     EXPECT_EQ(view_.status, kSuccess);
     EXPECT_EQ(ReadFile(path_), "[Veltrane]\r\nVATRate=20\r\n");
+}
+
+// The outcome itself, as vat-rate reads it: what was written and read back, or the error,
+// which comes back instead of escaping; a plan writes nothing.
+TEST_F(Update, TellsWhatItWroteOrItsErrorAndAPlanWritesNothing) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string rate;
+        settings_session::UpdateOptions options;
+        bool verified;
+        std::string readBack;
+        std::string error;
+        std::string after;
+    } cases[] = {
+        {"written", path_, "20", {}, true, "20", "", "; note\r\n[Veltrane]\r\nVATRate=20\r\n"},
+        {"read back different",
+         path_,
+         " 20",
+         {},
+         false,
+         "20",
+         "",
+         "; note\r\n[Veltrane]\r\nVATRate= 20\r\n"},
+        {"planned only",
+         path_,
+         "21",
+         {.planOnly = true},
+         true,
+         "21",
+         "",
+         "; note\r\n[Veltrane]\r\nVATRate=17.5\r\n"},
+        {"no folder",
+         dir_.File("gone/veltrane.vlt"),
+         "20",
+         {},
+         false,
+         "",
+         "Unable to write to " + dir_.File("gone/veltrane.vlt"),
+         "; note\r\n[Veltrane]\r\nVATRate=17.5\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        const settings_session::UpdateOutcome outcome =
+            settings_session::Update(row.file, row.rate, row.options);
+        EXPECT_EQ(outcome.Verified(), row.verified);
+        EXPECT_EQ(outcome.write.readBack, row.readBack);
+        EXPECT_EQ(outcome.error ? outcome.error->Message() : "", row.error);
+        EXPECT_EQ(ReadFile(path_), row.after);
+    }
 }
 
 } // namespace
