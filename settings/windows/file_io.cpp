@@ -83,7 +83,8 @@ void Copy(HANDLE from, HANDLE to, std::uint64_t begin, std::uint64_t end, std::u
     std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyPiece, end - begin)),
                        '\0');
     while (begin < end) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - begin));
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - begin));
         const std::size_t got = ReadAt(from, buffer.data(), want, begin);
         if (got == 0)
             return;

@@ -236,8 +236,8 @@ off64_t lseek64(int fd, off64_t offset, int whence) noexcept {
     return InterceptFd("lseek", fd) ? -1 : real(fd, offset, whence);
 }
 
-ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOffset,
-                        size_t size, unsigned flags) {
+ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOffset, size_t size,
+                        unsigned flags) {
     static auto real = Real<decltype(&copy_file_range)>("copy_file_range");
     return InterceptFd("copy_file_range", toFd)
                ? -1
