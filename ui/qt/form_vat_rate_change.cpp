@@ -61,6 +61,9 @@ TFormVATRateChange::TFormVATRateChange(QWidget* parent)
 
 TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* parent)
     : QWidget(parent), executablePath_(std::move(executablePath)) {
+    // Before the widgets exist, so that each is made in it: set afterwards, it would reach
+    // every widget as a change, after the application's font had been loaded for nothing.
+    setFont(window_font::WindowFont());
     setupUi(this);
     OpenDialog = new SettingsFileDialog(this);
     SetUpWindow();
@@ -137,7 +140,6 @@ void TFormVATRateChange::SetUpWindow() {
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     move(kWindowPosition);
-    setFont(window_font::WindowFont());
     window_font::NarrowUntil(*this, [this] { return TextsFit(); });
     FitHeightToText(Label1);
     FitToText(Label3);

@@ -11,7 +11,7 @@ namespace window_font {
 
 // The font of every text in the window: "MS Sans Serif" at 11 pixels where it is
 // installed, otherwise Liberation Sans (with Arial's widths, for which the layout was
-// drawn), otherwise the system's sans-serif font of the same size.
+// drawn), otherwise the system's sans-serif font of the same size; at its normal width.
 QFont WindowFont();
 
 // Fits `window`'s font to the layout, which was drawn for 13-pixel lines and Arial's

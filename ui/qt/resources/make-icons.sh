@@ -12,5 +12,6 @@ convert -size 256x256 xc:none \
     -fill '#ffffff' -font DejaVu-Sans-Bold -pointsize 150 -gravity north -annotate +0-4 '%' \
     "$master"
 for size in 16 32 48 64; do
-    convert "$master" -resize "${size}x${size}" -strip "icon-$size.png"
+    # 8 bits a channel: a 16-bit PNG costs the program a conversion at every start.
+    convert "$master" -resize "${size}x${size}" -strip -depth 8 "PNG32:icon-$size.png"
 done
