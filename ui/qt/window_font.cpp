@@ -13,17 +13,17 @@ namespace {
 constexpr int kLineHeight = 13;
 constexpr int kSmallestPixelSize = 8;
 
-// The first of the fonts the layout was drawn for that is installed, if any. Only installed
-// ones are named: for each font named that is missing, Qt asks the font system for a list
-// of stand-ins (some milliseconds), and it would ask once more for each size, weight and
-// width the window uses.
+// The first of the fonts the layout was drawn for that is installed, otherwise the font
+// system's sans-serif font. Only an installed font is named: for each font named that is
+// missing, Qt asks the font system for a list of stand-ins (some milliseconds), once more
+// for each size, weight and width the window uses.
 QStringList InstalledFamily() {
     const QStringList installed = QFontDatabase::families();
     for (const char* family : {"MS Sans Serif", "Liberation Sans", "Arimo", "Arial"}) {
         if (installed.contains(QLatin1StringView(family), Qt::CaseInsensitive))
             return {QString::fromLatin1(family)};
     }
-    return {};
+    return {QStringLiteral("sans-serif")};
 }
 
 } // namespace
