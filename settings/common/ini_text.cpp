@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#endif
 
 namespace ini_text {
 namespace {
@@ -267,8 +270,8 @@ std::size_t BlocksEnd(std::size_t from, std::size_t size) {
 
 // The first likely header in the blocks from `from` to `end` that `accept` takes, or npos.
 template <class Accept>
-std::size_t HuntBlocks(std::string_view text, std::size_t from, std::size_t end, char nameStart,
-                       Accept accept) {
+std::size_t HuntBlocksSse2(std::string_view text, std::size_t from, std::size_t end, char nameStart,
+                           Accept accept) {
     const HeaderHunt hunt(nameStart);
     for (std::size_t at = from; at < end; at += 64) {
         for (std::uint64_t mask = hunt.Candidates(text.data() + at); mask != 0; mask &= mask - 1) {
@@ -278,6 +281,63 @@ std::size_t HuntBlocks(std::string_view text, std::size_t from, std::size_t end,
         }
     }
     return npos;
+}
+
+#if defined(__x86_64__) && defined(__linux__)
+#define INI_TEXT_AVX2 1
+// The same hunt 32 bytes at a time, for processors that have AVX2: most of a large file is
+// passed over here, and half the instructions per block bring the read close to its floor.
+__attribute__((target("avx2"))) inline __m256i Load32(const char* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// As HeaderHunt::MayOpenName: the name's first character, or any byte up to the space.
+__attribute__((target("avx2"))) inline __m256i MayOpenName32(const char* at, __m256i caseBits,
+                                                             __m256i start) {
+    const __m256i bytes = Load32(at);
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(' ')), bytes);
+    return _mm256_or_si256(low, _mm256_cmpeq_epi8(_mm256_or_si256(bytes, caseBits), start));
+}
+
+template <class Accept>
+__attribute__((target("avx2"))) std::size_t HuntBlocksAvx2(std::string_view text, std::size_t from,
+                                                           std::size_t end, char nameStart,
+                                                           Accept accept) {
+    const char caseBit =
+        ((nameStart | 0x20) >= 'a' && (nameStart | 0x20) <= 'z') ? char(0x20) : char(0);
+    const __m256i caseBits = _mm256_set1_epi8(caseBit);
+    const __m256i start = _mm256_set1_epi8(static_cast<char>(nameStart | caseBit));
+    const __m256i open = _mm256_set1_epi8('[');
+    for (std::size_t at = from; at < end; at += 64) {
+        const char* block = text.data() + at;
+        const __m256i first = _mm256_cmpeq_epi8(Load32(block), open);
+        const __m256i second = _mm256_cmpeq_epi8(Load32(block + 32), open);
+        const __m256i any = _mm256_or_si256(first, second);
+        if (_mm256_testz_si256(any, any))
+            continue;
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(first, MayOpenName32(block + 1, caseBits, start))));
+        const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_and_si256(second, MayOpenName32(block + 33, caseBits, start))));
+        for (std::uint64_t mask = low | std::uint64_t{high} << 32; mask != 0; mask &= mask - 1) {
+            const std::size_t bracket = at + static_cast<std::size_t>(std::countr_zero(mask));
+            if (accept(bracket))
+                return bracket;
+        }
+    }
+    return npos;
+}
+#endif
+
+template <class Accept>
+std::size_t HuntBlocks(std::string_view text, std::size_t from, std::size_t end, char nameStart,
+                       Accept accept) {
+#if defined(INI_TEXT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return HuntBlocksAvx2(text, from, end, nameStart, accept);
+#endif
+    return HuntBlocksSse2(text, from, end, nameStart, accept);
 }
 #endif
 
