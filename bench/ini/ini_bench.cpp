@@ -95,6 +95,9 @@ void WriteFloor(benchmark::State& state) {
 struct SparseFile {
     explicit SparseFile(const benchmark::State& state) : path(directory.File("veltrane.ini")) {
         MakeSparseFile(path, static_cast<std::uint64_t>(state.range(0)));
+        // The first read of a new sparse file costs several times any later one, whoever
+        // reads it: that one is not timed, for any benchmark.
+        CatFile(path);
     }
     TempDir directory;
     std::string path;
