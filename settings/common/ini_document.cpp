@@ -3,6 +3,8 @@
 #include "settings/common/ini_text.h"
 #include "settings/common/text_encoding.h"
 
+#include <cstring>
+
 namespace ini_document {
 namespace {
 
@@ -162,6 +164,19 @@ TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_
             break;
         }
         for (std::size_t i = 0; i < got && !done; i += width) {
+            // In 8-bit text the bytes between line endings pass at memchr's pace.
+            if (!utf16 && !afterCr) {
+                const char* from = piece.data() + i;
+                const void* lf = std::memchr(from, '\n', got - i);
+                const std::size_t lfAt =
+                    lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - piece.data())
+                       : got;
+                const void* cr = std::memchr(from, '\r', lfAt - i);
+                i = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - piece.data())
+                       : lfAt;
+                if (i == got)
+                    break;
+            }
             const auto unit =
                 static_cast<char16_t>(static_cast<unsigned char>(piece[i]) |
                                       (utf16 ? static_cast<unsigned char>(piece[i + 1]) << 8 : 0));
