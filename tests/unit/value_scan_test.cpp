@@ -7,6 +7,7 @@
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -179,6 +180,39 @@ TEST(ReadString, AgreesWithTheWholeFileOnLargeFiles) {
 }
 
 } // namespace
+
+// Writes of large files go a piece at a time: every byte but the change's stays, however
+// long the lines around it and wherever the change falls, in a file replaced whole and in a
+// hard-linked one rewritten in place (its tail moved a piece at a time, up or down).
+TEST(WriteString, KeepsEveryByteOfLargeFiles) {
+    const std::string longLine(700 << 10, 'x');
+    const std::string cases[] = {
+        Filler(3 << 20, "\r\n") + "[Veltrane]\r\nVATRate=20\r\n" + Filler(2 << 20, "\r\n"),
+        "[Veltrane]\r\n" + longLine + "\r\nVATRate=" + longLine + "\r\n" + Filler(3 << 20, "\n"),
+        longLine + "\n[Veltrane]\nVATRate=19\n",
+        Filler(3 << 20, "\r") + "[Veltrane]\rA=1\r",
+        Utf16LeFile(Filler(1 << 20, "\r\n") + "[Veltrane]\r\nVATRate=22\r\n" +
+                    Filler(2 << 20, "\r\n")),
+    };
+    const TempDir dir;
+    const std::string path = dir.File("veltrane.vlt");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const bool hardLinked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case " << i << (hardLinked ? ", hard-linked" : ""));
+            std::filesystem::remove(dir.File("twin.vlt"));
+            WriteFile(path, cases[i]);
+            std::error_code error;
+            if (hardLinked)
+                std::filesystem::create_hard_link(path, dir.File("twin.vlt"), error);
+            if (error)
+                continue; // a file system without hard links
+            TIniFile(path).WriteString("Veltrane", "VATRate", "21.5");
+            const ByteChange change =
+                ini_document::ValueChange(cases[i], "Veltrane", "VATRate", "21.5");
+            ASSERT_TRUE(test_support::ReadFile(path) == change.AppliedTo(cases[i]));
+        }
+    }
+}
 
 namespace {
 
