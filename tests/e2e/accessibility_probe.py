@@ -180,6 +180,34 @@ def check_error_box(folder, window_app):
     check("the box closes", closed is not None)
 
 
+def check_picked_file_is_announced(folder):
+    """Pick File, by keyboard from the rate box: the "Found" text of the chosen file is
+    announced once the dialog has closed."""
+    other = os.path.join(folder, "other.vlt")
+    with open(other, "w", encoding="ascii") as settings:
+        settings.write("[Veltrane]\r\nVATRate=19\r\n")
+    found = "Found Veltrane settings file '%s'\nReady to update." % other
+
+    def pick():
+        xdotool("key", "Tab", "Tab", "space")
+        dialog = wait_until(lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Open$"],
+            capture_output=True, text=True).stdout.split() or None, 10)
+        if dialog:
+            xdotool("windowfocus", "--sync", dialog[0])
+            # The file name box has the focus, its text selected.
+            xdotool("type", "--delay", "20", other)
+            xdotool("key", "Return")
+
+    events = events_while(
+        pick, ["object:state-changed:showing", "object:property-change:accessible-name"],
+        lambda e: e[0] == "object:state-changed:showing" and e[3] == found, 20)
+    shown = [e for e in events if e[0] == "object:state-changed:showing" and
+             e[2] == "notification"]
+    check("Pick File: the file found is announced",
+          shown == [("object:state-changed:showing", 1, "notification", found)], repr(events))
+
+
 def main():
     folder = sys.argv[1]
     # What Orca does on start: it tells the toolkits that a screen reader listens.
@@ -202,6 +230,7 @@ def main():
         if rate is not None:
             check_updates_are_announced(rate)
         check_error_box(folder, window_app)
+        check_picked_file_is_announced(folder)
     finally:
         program.terminate()
         program.wait(10)
