@@ -74,7 +74,7 @@ Outcome Get(const Location& location) {
         return *failure;
     Outcome outcome;
     outcome.file = location.file;
-    outcome.before = rate_file::ReadStoredRate(location.file);
+    outcome.before = location.stored;
     return outcome;
 }
 

@@ -29,8 +29,8 @@ std::string NotFoundAt(const std::string& place) {
 Location Find(const std::string& path, Look look, std::optional<std::string> place = {}) {
     const settings_session::Discovery discovery = settings_session::Discover(path, look);
     if (!discovery.found)
-        return {Kind::NotFound, {}, {}, NotFoundAt(place.value_or(discovery.folder))};
-    return {Kind::Found, discovery.file, discovery.rate, {}};
+        return {Kind::NotFound, {}, {}, NotFoundAt(place.value_or(discovery.folder)), {}};
+    return {Kind::Found, discovery.file, discovery.rate, {}, discovery.stored};
 }
 
 } // namespace
@@ -54,9 +54,10 @@ Location Locate(const std::optional<std::string>& path) {
         // from Windows often is.
         return Find(*path, Look::AtFile, *path);
     case std::filesystem::file_type::none:
-        return {Kind::NotFound, {}, {}, NotFoundAt(*path) + " (" + error.message() + ")"};
+        return {Kind::NotFound, {}, {}, NotFoundAt(*path) + " (" + error.message() + ")", {}};
     default:
-        return {Kind::NotFileOrFolder, {}, {}, "'" + *path + "' is neither a file nor a folder"};
+        return {
+            Kind::NotFileOrFolder, {}, {}, "'" + *path + "' is neither a file nor a folder", {}};
     }
 }
 

@@ -15,9 +15,10 @@ enum class Kind {
 
 struct Location {
     Kind kind = Kind::NotFound;
-    std::string file;    // the path as it stands on disk, letter case included
-    std::string rate;    // the stored rate, or the default where the file holds none
-    std::string message; // for NotFound and NotFileOrFolder
+    std::string file;                  // the path as it stands on disk, letter case included
+    std::string rate;                  // the stored rate, or the default where the file holds none
+    std::string message;               // for NotFound and NotFileOrFolder
+    std::optional<std::string> stored; // the stored rate, nullopt where the file holds none
 };
 
 // A folder (the current one where `path` is empty) is searched for veltrane.vlt, then

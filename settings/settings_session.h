@@ -18,6 +18,7 @@ struct Discovery {
     std::string file;   // found: the path as it stands on disk, letter case included
     std::string folder; // where it was looked for: the folder searched, or the named file's
     std::string rate;   // found: the rate it holds (UTF-8), or the default where it holds none
+    std::optional<std::string> stored; // found: the rate it holds, nullopt where none
 };
 
 // Where to look: in a folder for the settings file, or at one file.

@@ -24,7 +24,10 @@ Discovery LoadFile(const std::string& candidate) {
         return discovery;
     discovery.found = true;
     discovery.file = *onDisk;
-    discovery.rate = rate_file::ReadRate(discovery.file);
+    // Read once: a settings file may be as large as a disk, and what a caller needs of it
+    // is here.
+    discovery.stored = rate_file::ReadStoredRate(discovery.file);
+    discovery.rate = discovery.stored.value_or(std::string(kDefaultRate));
     return discovery;
 }
 
