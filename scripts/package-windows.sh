@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Windows release archive: vat-rate-updater.exe and the command-line companion
-# vat-rate.exe with the README and the licence, in a zip named after the version. Builds the executable with scripts/build-windows.sh,
+# vat-rate.exe with the user's README.txt and the licence, in a zip named after the version. Builds the executable with scripts/build-windows.sh,
 # unless its path is given. Prints the archive's path.
 # Usage: scripts/package-windows.sh [PROGRAM.exe]
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Reproduces the reliability figures in the README: builds the reliability tests, runs
+# Reproduces the reliability figures in docs/reliability.md: builds the reliability tests, runs
 # them (fault injection, kills, concurrent writers, hostile files, full disks), runs the
 # fuzz targets, and prints every figure the runs report as a Markdown list.
 #

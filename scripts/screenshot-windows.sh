@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the picture of the Windows program for the README: vat-rate-updater.exe under Wine,
+# Takes the picture of the Windows program for docs/using-windows.md: vat-rate-updater.exe under Wine,
 # beside a sample settings file, in a Wine desktop on a virtual X server (Wine draws the
 # window's frame and title bar there, as Windows would).
 # Usage: scripts/screenshot-windows.sh PROGRAM.exe OUTPUT.png

@@ -52,7 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Errors and warnings fail; what lintian reports below that is shown for information. The
-# overrides the package carries are explained in the README.
+# overrides the package carries are explained in docs/using-linux.md.
 check_lintian() {
     local deb="$1" report
     if ! report="$(lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1)"; then
@@ -134,7 +134,7 @@ check_command() {
 
 # The installed window, started through a symbolic link placed in Veltrane's folder, finds
 # the settings file beside the link and writes the typed rate: the installed program works
-# with all its libraries and Qt's plugins, and the way the README gives for it works.
+# with all its libraries and Qt's plugins, and the way docs/using-linux.md gives for it works.
 check_window_through_link() {
     local folder="$work/veltrane-linked" window
     mkdir -m 755 "$folder"

@@ -31,7 +31,7 @@ if grep -nE '\]\(|^#|```|\*\*|<[a-z]+>' "$readme"; then fail "README.txt holds M
 if tr -d '\r' <"$readme" | awk 'length > 80 { print FNR": "$0; bad = 1 } END { exit !bad }'; then
     fail "README.txt has lines wider than 80 characters"
 fi
-# Each text the window shows, with its line break as the README's, and the error box's.
+# Each text the window shows, with its line break as in README.txt, and the error box's.
 flat="$(tr -d '\r' <"$readme" | tr -s ' \n' '  ')"
 for text in "Found Veltrane settings file '...' Ready to update." \
     "No Veltrane ini/vlt found at '...' Please run this application from the directory that contains your Veltrane.ini/Veltrane.vlt, or use the Pick File button above." \

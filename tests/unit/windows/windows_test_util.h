@@ -12,7 +12,7 @@
 namespace windows_test {
 
 // True when the tests run under Wine, whose file calls differ from Windows' in places
-// (see the README's Windows section); a test that only Windows can pass skips there.
+// (see docs/using-windows.md); a test that only Windows can pass skips there.
 inline bool UnderWine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
