@@ -2,15 +2,16 @@
 the value the play wrote, and which it leaves to Ansible. Ansible's own Python (the Debian
 package ansible-core) runs it: python3 rate_written_test.py, or ctest -R ansible.rate_written."""
 
-import importlib.util
+import importlib.machinery
 import pathlib
+import types
 import unittest
 
 ACTION = (pathlib.Path(__file__).resolve().parents[2]
           / "deploy/ansible/collection/plugins/action/vat_rate.py")
-spec = importlib.util.spec_from_file_location("vat_rate_action", ACTION)
-action = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(action)
+loader = importlib.machinery.SourceFileLoader("vat_rate_action", str(ACTION))
+action = types.ModuleType(loader.name)
+loader.exec_module(action)
 
 # As a play's variables reach the action: untemplated, numbers as YAML or JSON read them.
 VARIABLES = {

@@ -338,10 +338,10 @@ class Scenario:
 
     def prepare(self, image):
         """A fresh file system holding the settings file as it was before the update."""
-        spec = FILE_SYSTEMS[self.fs]
+        recipe = FILE_SYSTEMS[self.fs]
         with open(image, "wb") as disk:
-            disk.truncate(spec["size"])
-        run(*spec["mkfs"], image)
+            disk.truncate(recipe["size"])
+        run(*recipe["mkfs"], image)
         loop = Loop(image, self.fs, self.mnt)
         try:
             mounted = loop.mount()
