@@ -68,9 +68,10 @@ void ReadFloor(benchmark::State& state) {
     SetBytesProcessed(state, file.text.size());
 }
 
-void IniWriteString(benchmark::State& state) {
-    const SettingsFile file(state);
-    TIniFile ini(file.path);
+// Writes the two rates in turn, so that every write changes the file, and checks that the
+// last one reads back.
+void WriteRatesInTurn(benchmark::State& state, const std::string& path) {
+    TIniFile ini(path);
     std::size_t turn = 0;
     for (auto _ : state) {
         turn ^= 1;
@@ -78,6 +79,11 @@ void IniWriteString(benchmark::State& state) {
     }
     if (ini.ReadString(kSection, kKey, "") != kRates[turn])
         state.SkipWithError("the last rate written does not read back");
+}
+
+void IniWriteString(benchmark::State& state) {
+    const SettingsFile file(state);
+    WriteRatesInTurn(state, file.path);
     SetBytesProcessed(state, file.text.size());
 }
 
@@ -123,14 +129,7 @@ void CatFloor(benchmark::State& state) {
 // The first write adds the section at the end; the others change the rate there.
 void IniWriteSparse(benchmark::State& state) {
     const SparseFile file(state);
-    TIniFile ini(file.path);
-    std::size_t turn = 0;
-    for (auto _ : state) {
-        turn ^= 1;
-        ini.WriteString(kSection, kKey, kRates[turn]);
-    }
-    if (ini.ReadString(kSection, kKey, "") != kRates[turn])
-        state.SkipWithError("the last rate written does not read back");
+    WriteRatesInTurn(state, file.path);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
