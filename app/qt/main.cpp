@@ -3,6 +3,7 @@
 // every path.
 #include "app/qt/application.h"
 #include "app/qt/display_check.h"
+#include "app/qt/font_system_start.h"
 #include "app/qt/session_bus.h"
 #include "app/qt/shutdown_signals.h"
 #include "settings/exception.h"
@@ -20,9 +21,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     session_bus::StartNone();
+    FontSystemStart fonts;
     TApplication application(argc, argv);
     display.Release();
     shutdown.Watch();
+    fonts.Wait();
     try {
         TFormVATRateChange window;
         window.show();

@@ -8,6 +8,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <climits>
 
 namespace {
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void components_data();
     void components();
     void fontAndTextsFit();
+    void applicationKeepsItsFont();
     void noComponentOverlapsAnother();
     void labelsShowTextLiterally();
     void rateBoxHasNoLengthLimit();
@@ -58,7 +61,27 @@ void WindowLayoutTest::window() {
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(!window.windowIcon().isNull());
+    // Every size the program ships, pixel for pixel as its PNG files draw it.
+    const QIcon icon = window.windowIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+    for (const QSize& size : icon.availableSizes()) {
+        const QString png = QStringLiteral(VRU_ICON_DIR "/icon-%1.png").arg(size.width());
+        const QImage drawn = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(!drawn.isNull(), qPrintable(png));
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn);
+    }
+}
+
+// The window's font is the application's only while the window's widgets are made: the
+// file dialog and the error box keep the application's own.
+void WindowLayoutTest::applicationKeepsItsFont() {
+    const QFont before = QApplication::font();
+    QVERIFY(before != fixture_->Window().font());
+    const TFormVATRateChange another(
+        fixture_->PathOf(QStringLiteral("vat-rate-updater")).toStdString());
+    QCOMPARE(QApplication::font(), before);
+    QCOMPARE(another.font(), fixture_->Window().font());
 }
 
 void WindowLayoutTest::components_data() {

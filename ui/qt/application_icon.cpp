@@ -1,26 +1,20 @@
 #include "ui/qt/application_icon.h"
 
-#include <QImageReader>
+#include "application_icon_pixels.h"
+
+#include <QImage>
 #include <QPixmap>
-#include <QString>
 
 namespace application_icon {
-namespace {
 
-// Read as the PNG it is, by Qt's own reader: a file whose format Qt is left to find out has
-// it load each of its image format plugins to ask them, some milliseconds at every start.
-QPixmap ReadPng(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
-} // namespace
-
+// The pictures come as pixels, made from the PNG files when the program was built.
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 64})
-        icon.addPixmap(ReadPng(QStringLiteral(":/vat-rate-updater/icon-%1.png").arg(size)));
+    for (const icon_pixels::Picture& picture : icon_pixels::kPictures) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.size,
+                           picture.size, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

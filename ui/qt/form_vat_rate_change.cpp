@@ -63,8 +63,15 @@ TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* pare
     : QWidget(parent), executablePath_(std::move(executablePath)) {
     // Before the widgets exist, so that each is made in it: set afterwards, it would reach
     // every widget as a change, after the application's font had been loaded for nothing.
-    setFont(window_font::WindowFont());
+    // The application's font stands in for it meanwhile, since a line edit lays out its
+    // text in that font as it is made, before it takes the window's; the dialogs and the
+    // error box keep the application's own.
+    const QFont windowFont = window_font::WindowFont();
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(windowFont);
+    setFont(windowFont);
     setupUi(this);
+    QApplication::setFont(applicationFont);
     OpenDialog = new SettingsFileDialog(this);
     SetUpWindow();
     SettingsFile.clear();
