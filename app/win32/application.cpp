@@ -47,14 +47,12 @@ int MainWindowShowCommand(int showCommand) {
 TApplication::TApplication(HINSTANCE instance)
     : title_(TitleOfThisProgram()), icon_(LoadIconOfSize(instance, SM_CXICON)),
       smallIcon_(LoadIconOfSize(instance, SM_CXSMICON)) {
-    RegisterWindowClass(instance);
+    RegisterWindowClass(instance, icon_, smallIcon_);
     // Never shown: it only bears the title and owns the boxes.
     window_ = CreateWindowExW(0, kWindowClass, title_.c_str(), WS_OVERLAPPED | WS_CAPTION, 0, 0, 0,
                               0, nullptr, nullptr, instance, nullptr);
     if (!window_)
         throw Exception("The application window could not be created");
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
 TApplication::~TApplication() {
@@ -63,12 +61,16 @@ TApplication::~TApplication() {
     DestroyIcon(smallIcon_);
 }
 
-void TApplication::RegisterWindowClass(HINSTANCE instance) {
+// The icons come with the class: set on the window, each would reach the window system
+// anew, which under Wine costs milliseconds at every start.
+void TApplication::RegisterWindowClass(HINSTANCE instance, HICON icon, HICON smallIcon) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kWindowClass;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
     RegisterClassExW(&windowClass);
 }
 

@@ -34,7 +34,7 @@ public:
     void ShowException(const Exception& error) const;
 
 private:
-    static void RegisterWindowClass(HINSTANCE instance);
+    static void RegisterWindowClass(HINSTANCE instance, HICON icon, HICON smallIcon);
 
     std::wstring title_;
     HICON icon_;
