@@ -14,10 +14,13 @@ UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
         CreateFileW(wide->c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
+// The file's basic information holds its attributes and nothing of its volume, which
+// GetFileInformationByHandle also asks for: under Wine a round trip to another process.
 bool IsRegularFile(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    FILE_BASIC_INFO info{};
+    return GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) &&
+           (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 } // namespace file_handle
