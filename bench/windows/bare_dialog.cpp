@@ -1,7 +1,8 @@
 // The yardstick of the Windows start-up benchmark: a bare dialog of the program's size,
 // built from a resource like the program's window, with nothing in it and nothing to read.
-// Built twice: with the common controls (version 6, the system's look) loaded at start as
-// the program loads them, and without, as a dialog with no controls would never load them.
+// Built three times: with the common controls (version 6, the system's look) loaded at
+// start as the program loads them; without, as a dialog with no controls would never load
+// them; and from the program's own layout, its eleven controls in it, shown and nothing more.
 #include <windows.h>
 
 #ifdef VRU_BARE_COMMON_CONTROLS
@@ -9,6 +10,12 @@
 #endif
 
 namespace {
+
+#ifdef VRU_BARE_CONTROLS
+constexpr int kDialog = 100; // the program's window
+#else
+constexpr int kDialog = 1;
+#endif
 
 INT_PTR CALLBACK BareDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     if (message != WM_CLOSE)
@@ -36,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     InitCommonControlsEx(&controls);
 #endif
     const HWND dialog =
-        CreateDialogParamW(instance, MAKEINTRESOURCEW(1), nullptr, BareDialogProc, 0);
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialog), nullptr, BareDialogProc, 0);
     if (!dialog)
         return 1;
     PlaceLikeTheProgram(dialog);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Windows start-up benchmark: the time from start to the window shown of
 # vat-rate-updater.exe beside a bare Win32 dialog of the same size, all under Wine on a
-# virtual X server, taking turns in the same run. The bare dialog comes twice: loading the
-# common controls (version 6, the system's look of buttons and boxes) at start as the
-# program does, and plain, without them, as a dialog with no controls never loads them. The
-# goal is at most 1.1 times the bare dialog. Wine's server keeps running between the
-# starts, as it does on a desktop.
+# virtual X server, taking turns in the same run. The bare dialog comes three times: loading
+# the common controls (version 6, the system's look of buttons and boxes) at start as the
+# program does; plain, without them, as a dialog with no controls never loads them; and with
+# the program's own eleven controls from its layout, shown and nothing more, which tells
+# what the window's content costs apart from the program's own work. The goal is at most
+# 1.1 times the bare dialog. Wine's server keeps running between the starts, as it does on a
+# desktop.
 #
 # Usage: bench/windows/startup.sh [RUNS]   (default 20 runs of each)
 set -euo pipefail
@@ -16,7 +18,8 @@ build=build/bench-windows
 scripts/install-deps.sh scripts/debian-packages.txt scripts/windows-packages.txt
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_CLI=OFF \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake >/dev/null
-cmake --build "$build" --target vat-rate-updater bare-win32-dialog bare-win32-dialog-plain >/dev/null
+cmake --build "$build" --target vat-rate-updater bare-win32-dialog bare-win32-dialog-plain \
+    bare-win32-dialog-controls >/dev/null
 # The probe watches the X server from the build machine; it needs nothing else of the build.
 probe="$build/startup-probe"
 g++ -std=c++20 -O2 -Itests/support bench/startup/startup_probe.cpp -lX11 -o "$probe"
@@ -37,13 +40,18 @@ wine_session_start "$PWD/$build/wine-prefix"
 
 # The program runs as a user runs it: beside a settings file, which it finds and reads.
 cp "$build/app/vat-rate-updater.exe" "$build/bench/windows/bare-win32-dialog.exe" \
-    "$build/bench/windows/bare-win32-dialog-plain.exe" "$work/"
+    "$build/bench/windows/bare-win32-dialog-plain.exe" \
+    "$build/bench/windows/bare-win32-dialog-controls.exe" "$work/"
 printf '[Veltrane]\r\nVATRate=17.5\r\n' >"$work/veltrane.vlt"
 probe="$PWD/$probe"
 
 measure_program() { (cd "$work" && "$probe" 'VAT Rate Updater' "$wine_loader" vat-rate-updater.exe); }
 measure_bare() { (cd "$work" && "$probe" 'Bare Win32 Dialog' "$wine_loader" bare-win32-dialog.exe); }
 measure_plain() { (cd "$work" && "$probe" 'Bare Win32 Dialog' "$wine_loader" bare-win32-dialog-plain.exe); }
+# The program's own layout bears the program's title ("controls" in the table).
+measure_controls() {
+    (cd "$work" && "$probe" 'VAT Rate Updater' "$wine_loader" bare-win32-dialog-controls.exe)
+}
 
 # Each line of $1 is "mapped_ms=… shown_ms=… max_rss_kb=… cpu_ms=… exit=…"; prints field $2.
 field() { sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" "$1"; }
@@ -51,7 +59,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 percentile90() { sort -g | awk '{ v[NR] = $1 } END { i = int(NR * 0.9 + 0.5); print v[i < 1 ? 1 : i] }'; }
 percentile25() { sort -g | awk '{ v[NR] = $1 } END { i = int(NR * 0.25 + 0.5); print v[i < 1 ? 1 : i] }'; }
 
-kinds=(program bare plain)
+kinds=(program bare plain controls)
 for _ in 1 2 3; do # warm the caches: Wine's libraries, the fonts
     for kind in "${kinds[@]}"; do "measure_$kind" >/dev/null; done
 done
@@ -64,18 +72,20 @@ for ((run = 0; run < runs; run++)); do
     done
 done
 
-if grep -v 'exit=0$' "$work/program.txt" "$work/bare.txt" "$work/plain.txt"; then
+if grep -v 'exit=0$' "$work"/{program,bare,plain,controls}.txt; then
     echo "a run did not end with exit code 0" >&2
     exit 1
 fi
 
 report() {
-    local label="$1" name="$2" statistic="$3" program bare plain
+    local label="$1" name="$2" statistic="$3" program bare plain controls
     program="$(field "$work/program.txt" "$name" | "$statistic")"
     bare="$(field "$work/bare.txt" "$name" | "$statistic")"
     plain="$(field "$work/plain.txt" "$name" | "$statistic")"
-    awk -v l="$label" -v p="$program" -v b="$bare" -v c="$plain" 'BEGIN {
-        printf "| %-32s | %7.1f ms | %7.1f ms | %5.2f | %7.1f ms | %5.2f |\n", l, p, b, p / b, c, p / c }'
+    controls="$(field "$work/controls.txt" "$name" | "$statistic")"
+    awk -v l="$label" -v p="$program" -v b="$bare" -v c="$plain" -v k="$controls" 'BEGIN {
+        printf "| %-32s | %7.1f ms | %7.1f ms | %5.2f | %7.1f ms | %5.2f | %7.1f ms | %5.2f |\n",
+               l, p, b, p / b, c, p / c, k, p / k }'
 }
 
 exe="$build/app/vat-rate-updater.exe"
@@ -88,8 +98,8 @@ echo "vat-rate-updater.exe: $size bytes ($(awk -v s="$size" 'BEGIN { printf "%.2
 echo
 echo "Start-up under Wine, $runs runs of each, taking turns, under Xvfb ($(nproc) cores):"
 echo
-echo "| measure                          | program    | bare dialog | ratio | bare, plain | ratio |"
-echo "|----------------------------------|------------|-------------|-------|-------------|-------|"
+echo "| measure                          | program    | bare dialog | ratio | bare, plain | ratio | controls   | ratio |"
+echo "|----------------------------------|------------|-------------|-------|-------------|-------|------------|-------|"
 report "window shown, median" shown_ms median
 report "window shown, 90th percentile" shown_ms percentile90
 report "window mapped, median" mapped_ms median
