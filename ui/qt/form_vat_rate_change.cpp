@@ -3,6 +3,7 @@
 #include "settings/executable_path.h"
 #include "settings/settings_texts.h"
 #include "ui/qt/handler_errors.h"
+#include "ui/qt/rate_box_accessible.h"
 #include "ui/qt/settings_file_dialog.h"
 #include "ui/qt/status_label.h"
 #include "ui/qt/text_bytes.h"
@@ -100,7 +101,12 @@ void TFormVATRateChange::ButtonUpdateClick() {
 }
 
 void TFormVATRateChange::FormShow() {
-    handler_errors::Run([&] { EditRate->setFocus(); });
+    handler_errors::Run([&] {
+        EditRate->setFocus();
+        // The box takes the focus only once the window is active; its rate is selected before,
+        // so that a screen reader reads it once, as part of the box.
+        SelectRate();
+    });
 }
 
 // A cancelled dialog changes nothing; a chosen file that is gone keeps the file loaded.
@@ -130,6 +136,10 @@ void TFormVATRateChange::SetStatusText(const std::string& text) {
 
 void TFormVATRateChange::SetUpdateEnabled(bool enabled) {
     ButtonUpdate->setEnabled(enabled);
+    // Tab passes over a disabled Update, so a screen reader never comes to say that it is;
+    // it says so with the status text instead.
+    LabelMessage->setAccessibleDescription(
+        enabled ? QString() : ButtonUpdate->text() + QStringLiteral(" unavailable"));
 }
 
 void TFormVATRateChange::SetRateText(const std::string& rate) {
@@ -153,6 +163,7 @@ void TFormVATRateChange::SetUpWindow() {
     FitToText(Label4);
     // A screen reader names the rate box after its label (its buddy in the layout) and
     // reads the unit after it.
+    rate_box_accessible::Install(EditRate);
     EditRate->setAccessibleDescription(Label4->text());
     EditRate->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TFormVATRateChange::ShowDefaultButton);
@@ -228,5 +239,12 @@ bool TFormVATRateChange::HandleRateKey(const QKeyEvent& event) {
 void TFormVATRateChange::HandleRateFocus(const QFocusEvent& event) {
     if (event.reason() == Qt::MouseFocusReason || event.reason() == Qt::PopupFocusReason)
         return;
-    EditRate->selectAll();
+    SelectRate();
+}
+
+// Selecting what is selected already would tell assistive technology of a new selection,
+// which Orca reads aloud before the box itself: the rate twice.
+void TFormVATRateChange::SelectRate() {
+    if (EditRate->selectionStart() != 0 || EditRate->selectedText() != EditRate->text())
+        EditRate->selectAll();
 }

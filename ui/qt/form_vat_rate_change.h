@@ -53,6 +53,7 @@ private:
     void RaiseCreateEvent();
     bool HandleRateKey(const QKeyEvent& event);
     void HandleRateFocus(const QFocusEvent& event);
+    void SelectRate();
     void ShowDefaultButton();
     bool TextsFit() const;
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 
 namespace {
 
@@ -36,9 +37,24 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
 
 void StatusLabel::ShowStatus(const QString& text) {
     setText(text);
-    if (!isVisible())
-        return;
-    // Each time, also for the same text again: a second Update that succeeds again is news.
+    if (isVisible())
+        Announce();
+    else
+        announceOnActivation_ = true;
+}
+
+// The text shown before the window appeared is announced once the window is active, after
+// Qt has told where the focus is: Orca reads the window and the focused box first.
+bool StatusLabel::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && announceOnActivation_) {
+        announceOnActivation_ = false;
+        QMetaObject::invokeMethod(this, &StatusLabel::Announce, Qt::QueuedConnection);
+    }
+    return QLabel::event(event);
+}
+
+// Each time, also for the same text again: a second Update that succeeds again is news.
+void StatusLabel::Announce() {
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }

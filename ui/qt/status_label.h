@@ -13,7 +13,15 @@ class StatusLabel : public QLabel {
 public:
     explicit StatusLabel(QWidget* parent = nullptr);
 
-    // Shows `text`, and announces it where the label is on the screen; a text shown before
-    // the window appears is read with the window instead.
+    // Shows `text`, and announces it: at once while the window is on the screen, otherwise
+    // once it has appeared and become active.
     void ShowStatus(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void Announce();
+
+    bool announceOnActivation_ = false;
 };
