@@ -2,6 +2,7 @@
 # End-to-end: the real vat-rate-updater.exe, copied into temporary folders, under Wine on a
 # virtual X server, driven with xdotool as a user drives it.
 # Usage: run_windows_program_test.sh PROGRAM.exe WINDOW-PROBE.exe WINE-PREFIX-DIRECTORY
+#        LIVE-REGION-PROBE.exe
 # Run by ctest inside scripts/test.sh, it shares that script's display and its Wine prefix
 # and server; run alone, it starts its own display and server, and creates the prefix (with
 # the fonts the window uses) where it does not exist yet.
@@ -10,6 +11,7 @@ shopt -s inherit_errexit
 program="$(realpath "$1")"
 window_probe="$(realpath "$2")"
 prefix="$(realpath -m "$3")"
+live_region_probe="$(realpath "$4")"
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/x11.sh
 source "$here/../../../scripts/lib/x11.sh"
@@ -377,6 +379,47 @@ test_screen_readers_read_the_window_names() {
     close_and_expect_exit_0 "$window"
 }
 
+# Waits up to SECONDS for FILE to hold the line LINE (carriage returns dropped).
+expect_line_in_file() {
+    local file="$1" line="$2" seconds="$3"
+    local deadline=$((SECONDS + seconds))
+    until tr -d '\r' <"$file" | grep -qxF -- "$line"; do
+        if ((SECONDS > deadline)); then
+            echo "no line '$line' in:" >&2
+            tr -d '\r' <"$file" | sed 's/^/    /' >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# A screen reader runs in a process of its own: there, out of context, it hears the status
+# text as a live region that changed, for the text shown at start and for Update's outcome.
+test_status_is_announced_to_other_processes() {
+    local folder events="$work/events"
+    folder="$(new_folder announced)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    "$wine_loader" "$live_region_probe" 60 >"$events" 2>&1 &
+    local probe=$!
+    expect_line_in_file "$events" "listening" 30
+    start_program "$folder"
+    local found="Found Veltrane settings file '$(windows_path "$folder/veltrane.vlt")'\nReady to update."
+    expect_line_in_file "$events" "liveregion id=1010 $found" 20
+    type_rate_and_enter "$window" "21"
+    expect_line_in_file "$events" "liveregion id=1010 VAT Rate updated successfully." 20
+    close_and_expect_exit_0 "$window"
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    # Once each: a screen reader would say it twice otherwise.
+    local heard
+    heard="$(tr -d '\r' <"$events" | grep -c '^liveregion id=1010 ' || true)"
+    if [[ "$heard" -ne 2 ]]; then
+        echo "the status was announced $heard times, not 2:" >&2
+        tr -d '\r' <"$events" | sed 's/^/    /' >&2
+        return 1
+    fi
+}
+
 expect_text() {
     if [[ "$1" != "$2" ]]; then
         diff <(echo "$2") <(echo "$1") >&2 || true
@@ -391,4 +434,5 @@ run_e2e_tests test_found_file_is_updated_keeping_every_other_byte \
     test_no_settings_file_enter_writes_nothing test_vlt_is_taken_before_ini \
     test_read_only_file_shows_error_box_and_stays test_pick_file_loads_the_chosen_file \
     test_window_size_follows_the_dpi test_show_command_is_honoured \
-    test_controls_hold_their_texts test_screen_readers_read_the_window_names
+    test_controls_hold_their_texts test_screen_readers_read_the_window_names \
+    test_status_is_announced_to_other_processes
