@@ -115,9 +115,26 @@ make_fleet() {
     if [[ "$(id -u)" -eq 0 ]]; then
         field read-only-mount veltrane.ini failed "$crlf" "$crlf"
     fi
+    # A folder that is not there is told apart from a folder without a settings file.
+    field no-folder veltrane.ini failed "" ""
+    rm -r "$work/hosts/no-folder" "$work/expected/no-folder"
+    # The fleet's user may not read this file: its rate is not known, which is not "no rate".
+    # (Only as root, who hands the fleet to a user that cannot read it and can still read it
+    # back here to compare.)
+    if [[ ${#fleet_run_as[@]} -ne 0 ]]; then
+        field unreadable veltrane.vlt failed "$crlf" "$crlf"
+        chmod 000 "$work/hosts/unreadable/veltrane.vlt"
+    fi
+    field no-program veltrane.vlt failed "$crlf" "$crlf"
+    # Ansible starts the module with the Python the host names, as it does its own modules.
+    field own-python veltrane.vlt changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    printf '#!/bin/sh\ntouch "%s/own-python-used"\nexec /usr/bin/python3 "$@"\n' "$work" >"$work/bin/python"
+    chmod 755 "$work/bin/python"
     # Two hosts with the rate in an inventory variable, for the playbook that passes it on:
     # on a host's line, the outer quotes go to the line's split, the inner ones keep it text.
-    sed -i -e "s|^lf .*|& new_rate='\"17.50\"'|" -e "s|^crlf .*|& new_rate=17.50|" "$work/inventory.ini"
+    sed -i -e "s|^lf .*|& new_rate='\"17.50\"'|" -e "s|^crlf .*|& new_rate=17.50|" \
+        -e "s|^no-program .*|& vat_rate_program=$work/bin/no-vat-rate|" \
+        -e "s|^own-python .*|& ansible_python_interpreter=$work/bin/python|" "$work/inventory.ini"
     fleet_finish_inventory
 }
 
@@ -153,6 +170,7 @@ result() {
 }
 # bytes_of HOST: whether the host's folder holds exactly the expected files.
 bytes_of() {
+    if [[ ! -e "$work/expected/$1" && ! -e "$work/hosts/$1" ]]; then echo "as expected"; return; fi
     if diff -r "$work/expected/$1" "$work/hosts/$1" >/dev/null 2>&1; then echo "as expected"; else echo "DIFFER"; fi
 }
 # check_run RUN STATE-OF-A-CHANGED-HOST: every host as the table says, and the playbook's
@@ -216,6 +234,19 @@ if [[ -n "$mount_point" ]]; then
 fi
 expect_prefix "$(result first no-file .msg)" "No Veltrane ini/vlt found at '$work/hosts/no-file/'" \
     "host without settings"
+# ansible-core 2.14 names the collection of a playbook run by its collection name on every
+# run (the documentation says so); nothing else may be warned.
+expect "$(cat "$work/first.err")" "[WARNING]: running playbook inside collection veltrane.vat_rate" \
+    "what the collection's playbook prints on standard error"
+expect_prefix "$(result first no-folder .msg)" \
+    "There is no folder or file $work/hosts/no-folder on this host" "a folder that is not there"
+expect_prefix "$(result first no-program .msg)" \
+    "vat-rate is not installed at $work/bin/no-vat-rate on this host" "a host without vat-rate"
+if [[ -n "${outcome[unreadable]:-}" ]]; then
+    expect "$(result first unreadable '.msg | test("Permission denied")')" true \
+        "an unreadable file gives the system's reason"
+fi
+[[ -e "$work/own-python-used" ]] || fail "the module did not run with the host's ansible_python_interpreter"
 declare -A bytes_after_first=()
 for host in "${hosts[@]}"; do
     bytes_after_first[$host]="$(bytes_of "$host")"
@@ -249,7 +280,8 @@ expect_prefix "$(result number crlf .msg)" \
 fleet_playbook variable-number rate_variable.yml --limit crlf,lf -e '{"new_rate": 17.50}'
 expect "$(fleet_hosts_with variable-number failures)" "crlf lf" "a number behind a variable"
 expect_prefix "$(result variable-number lf .msg)" \
-    "The rate must be text: variable new_rate holds the number 17.5" "a number behind a variable"
+    "The rate must be text: the expression {{ new_rate | string }} (in variable vat_rate_value) makes text of variable new_rate, which holds the number 17.5" \
+    "a number behind a variable"
 snapshot >"$work/after-number.txt"
 cmp -s "$work/after-second.txt" "$work/after-number.txt" || fail "a rate given as a number touched a file"
 # From the inventory: new_rate=17.50 is a number there, new_rate='"17.50"' is text.
@@ -259,13 +291,107 @@ expect "$(state_of inventory-variable lf)" changed "text in the inventory"
 expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=17.50' \
     "17.50 written as written"
 
+# An empty rate is refused unless asked for; so is one longer than Veltrane reads back.
+snapshot >"$work/before-refusals.txt"
+fleet_playbook empty veltrane.vat_rate.set_rate --limit crlf -e vat_rate_value=
+expect_prefix "$(result empty crlf .msg)" "The rate is empty" "-e vat_rate_value="
+long_rate="$(printf 'x%.0s' {1..2048})"
+fleet_playbook too-long veltrane.vat_rate.set_rate --limit crlf -e "vat_rate_value=$long_rate"
+expect_prefix "$(result too-long crlf .msg)" "The rate is 2048 bytes long" "a rate of 2048 bytes"
+snapshot >"$work/after-refusals.txt"
+cmp -s "$work/before-refusals.txt" "$work/after-refusals.txt" || fail "a refused rate touched a file"
+fleet_playbook longest veltrane.vat_rate.set_rate --limit crlf -e "vat_rate_value=${long_rate:1}"
+expect "$(state_of longest crlf)" changed "a rate of 2047 bytes"
+if "$work/bin/vat-rate" --help | grep -q -- --allow-empty; then
+    fleet_playbook allow-empty veltrane.vat_rate.set_rate --limit lf -e vat_rate_value= \
+        -e vat_rate_allow_empty=true
+    expect "$(state_of allow-empty lf)" changed "an empty rate asked for"
+    expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=' "an empty rate written"
+else
+    echo "allow-empty: not tried (this vat-rate has no --allow-empty)"
+fi
+# With jinja2_native on, Ansible would hand the module the text 17.50 as the number 17.5.
+ANSIBLE_JINJA2_NATIVE=true fleet_playbook native veltrane.vat_rate.set_rate --limit lf \
+    -e vat_rate_value=17.50
+expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=17.50' \
+    "17.50 written as written with jinja2_native"
+
+# A rate that passed through an expression: each host of the group "expressions" takes its
+# vat_rate_value from its own host_vars file, as a shop's administrator would write it.
+declare -A expression_expected=()
+expression_hosts=()
+# expression NAME VALUE EXPECTED: VALUE as YAML; EXPECTED the start of the refusal, or
+# VATRate=... where the rate is written.
+expression() {
+    mkdir -p "$work/hosts/$1" "$work/host_vars"
+    printf '%s' "$crlf" >"$work/hosts/$1/veltrane.vlt"
+    printf 'vat_rate_value: %s\n' "$2" >"$work/host_vars/$1.yml"
+    fleet_host "$1" "$work/hosts/$1"
+    expression_expected[$1]="$3"
+    expression_hosts+=("$1")
+}
+readonly gives="The rate must be text: the expression"
+echo "[expressions]" >>"$work/inventory.ini"
+expression dict-attribute '"{{ rates.uk }}"' "$gives {{ rates.uk }} (in variable vat_rate_value) gives the number 17.5,"
+expression dict-item "\"{{ rates['uk'] }}\"" "$gives {{ rates['uk'] }} (in variable vat_rate_value) gives the number 17.5,"
+expression hostvars "\"{{ hostvars['crlf'].new_rate }}\"" "$gives {{ hostvars['crlf'].new_rate }} (in variable vat_rate_value) gives the number 17.5,"
+expression literal '"{{ 17.50 }}"' "$gives {{ 17.50 }} (in variable vat_rate_value) gives the number 17.5,"
+expression sum '"{{ 17.5 + 0 }}"' "$gives {{ 17.5 + 0 }} (in variable vat_rate_value) gives the number 17.5,"
+expression selectattr "\"{{ (shops | selectattr('name', 'eq', 'uk') | first).rate }}\"" \
+    "$gives {{ (shops | selectattr('name', 'eq', 'uk') | first).rate }} (in variable vat_rate_value) gives the number 17.5,"
+expression concatenated "\"{{ rates.uk ~ '' }}\"" "$gives {{ rates.uk ~ '' }} (in variable vat_rate_value) makes text of the number 17.5,"
+expression set-fact '"{{ fact_rate }}"' "The rate must be text: fact fact_rate holds '17.5', made by a template"
+expression default '"{{ missing | default(17.50) }}"' "$gives {{ missing | default(17.50) }} (in variable vat_rate_value) gives the number 17.5,"
+expression null '~' "The rate is null: variable vat_rate_value has no value"
+expression unset-environment "\"{{ lookup('env', 'VRU_FLEET_UNSET') }}\"" "The rate is empty"
+expression dict-text '"{{ rates.ie }}"' "VATRate=23.00"
+expression selectattr-text "\"{{ (shops | selectattr('name', 'eq', 'ie') | first).rate }}\"" "VATRate=23.00"
+expression fact-text '"{{ fact_text }}"' "VATRate=17.50"
+expression formatted "\"{{ '%.2f' | format(rates.uk) }}\"" "VATRate=17.50"
+printf '[expressions:vars]\nansible_connection=local\nansible_python_interpreter=/usr/bin/python3\nvat_rate_program=%s\n' \
+    "$work/bin/vat-rate" >>"$work/inventory.ini"
+cat >"$work/expressions.yml" <<'PLAY'
+- name: Set the VAT rate from expressions
+  hosts: expressions
+  gather_facts: false
+  vars:
+    rates: {uk: 17.50, ie: "23.00"}
+    shops: [{name: uk, rate: 17.50}, {name: ie, rate: "23.00"}]
+  pre_tasks:
+    - name: Facts set from a template and from text
+      ansible.builtin.set_fact:
+        fact_rate: "{{ 17.50 }}"
+        fact_text: "17.50"
+  roles:
+    - role: veltrane.vat_rate.vat_rate
+PLAY
+[[ ${#fleet_run_as[@]} -eq 0 ]] ||
+    (cd "$work/hosts" && chown -R 65534:65534 "${expression_hosts[@]}" "$work/host_vars")
+fleet_playbook expressions expressions.yml
+for host in "${expression_hosts[@]}"; do
+    want="${expression_expected[$host]}"
+    if [[ "$want" == VATRate=* ]]; then
+        expect "$(state_of expressions "$host")" changed "expression $host"
+        cmp -s <(printf '%s' "${crlf/VATRate=15/$want}") "$work/hosts/$host/veltrane.vlt" ||
+            fail "expression $host: not written as $want"
+    else
+        expect_prefix "$(result expressions "$host" .msg)" "$want" "expression $host"
+        cmp -s <(printf '%s' "$crlf") "$work/hosts/$host/veltrane.vlt" ||
+            fail "expression $host: the file was touched"
+    fi
+done
+
 # The table: each case, its state in each run, and its bytes after the first.
 printf '\n%-20s %-9s %-9s %-9s %s\n' "Case" "Check" "First" "Second" "Bytes after first run"
 for host in "${hosts[@]}"; do
     printf '%-20s %-9s %-9s %-9s %s\n' "$host" "$(state_of check "$host")" \
         "$(state_of first "$host")" "$(state_of second "$host")" "${bytes_after_first[$host]}"
 done
-[[ -n "${outcome[read-only-mount]:-}" ]] || echo "read-only-mount: not tried (mounting needs root)"
+[[ -n "${outcome[read-only-mount]:-}" ]] || echo "read-only-mount, unreadable: not tried (they need root)"
+printf '\n%-20s %s\n' "Expression" "Outcome"
+for host in "${expression_hosts[@]}"; do
+    printf '%-20s %s\n' "$host" "$(state_of expressions "$host")"
+done
 printf '\nFleet of %d hosts (rate 20): check mode %.1f s, first run %.1f s, second run %.1f s\n' \
     "${#hosts[@]}" "$check_seconds" "$first_seconds" "$second_seconds"
 if [[ $failures -ne 0 ]]; then

@@ -28,13 +28,28 @@ cat "$work/lint.log"
 # A module it could not load would go unchecked with only a warning.
 if grep -q WARNING "$work/lint.log"; then echo "FAIL: ansible-lint warned"; exit 1; fi
 
-# The documentation an administrator reads on the controller.
+# The documentation an administrator reads on the controller, what the module returns included.
 ansible-doc veltrane.vat_rate.vat_rate >"$work/module.txt"
-ansible-doc -t role veltrane.vat_rate.vat_rate >"$work/role.txt"
-for text in "check_mode" "diff_mode" "= rate" "= path"; do
+for text in "check_mode" "diff_mode" "= rate" "= path" "- allow_empty" "RETURN VALUES" \
+    "- exit_status" "- before" "- verified"; do
     grep -qF -- "$text" "$work/module.txt" || { echo "FAIL: ansible-doc of the module lacks '$text'"; exit 1; }
 done
-for text in "= vat_rate_value" "= vat_rate_folder" "- vat_rate_program"; do
-    grep -qF -- "$text" "$work/role.txt" || { echo "FAIL: ansible-doc of the role lacks '$text'"; exit 1; }
-done
-echo "ansible-lint and ansible-doc: the collection is clean."
+
+# ansible-test's sanity tests that need nothing from the network (the others install their
+# tools from PyPI into a virtual environment first), on the Python that runs Ansible.
+if command -v ansible-test >/dev/null; then
+    python="$(sed -n '1s/^#! *//p' "$(command -v ansible-playbook)")"
+    version="$("$python" -c 'import sys; print("%d.%d" % sys.version_info[:2])')"
+    offline=(action-plugin-docs changelog compile empty-init future-import-boilerplate ignores
+             line-endings metaclass-boilerplate no-assert no-basestring no-dict-iteritems
+             no-dict-iterkeys no-dict-itervalues no-get-exception no-illegal-filenames
+             no-main-display no-smart-quotes no-unicode-literals replace-urlopen shebang
+             symlinks use-argspec-type-path use-compat-six)
+    (cd "$collection" && ansible-test sanity --color no --python "$version" \
+        "${offline[@]/#/--test=}") >"$work/sanity.log" 2>&1 || status=$?
+    cat "$work/sanity.log"
+    [[ $status -eq 0 ]] || { echo "FAIL: ansible-test sanity exit status $status"; exit 1; }
+else
+    echo "ansible-test sanity: not run (ansible-test is missing)"
+fi
+echo "ansible-lint, ansible-doc and ansible-test sanity: the collection is clean."

@@ -1,11 +1,15 @@
-"""The collection's check of where the rate was written: which templates it follows back to
-the value the play wrote, and which it leaves to Ansible. Ansible's own Python (the Debian
-package ansible-core) runs it: python3 rate_written_test.py, or ctest -R ansible.rate_written."""
+"""The collection's check, on the controller, that the rate is text from where it was written:
+the rate's template rendered with Ansible's own templating, keeping each expression's type,
+and the message for each way a number can arrive. Ansible's own Python (the Debian package
+ansible-core) runs it: python3 rate_written_test.py, or ctest -R ansible.rate_written."""
 
 import importlib.machinery
 import pathlib
 import types
 import unittest
+
+from ansible.parsing.dataloader import DataLoader
+from ansible.template import Templar
 
 ACTION = (pathlib.Path(__file__).resolve().parents[2]
           / "deploy/ansible/collection/plugins/action/vat_rate.py")
@@ -18,53 +22,83 @@ VARIABLES = {
     "new_rate": 17.5,  # new_rate: 17.50
     "quoted_rate": "17.50",  # quoted_rate: "17.50"
     "vat_rate_value": "{{ new_rate }}",
-    "as_string": "{{ new_rate | string }}",
-    "itself": "{{ itself }}",
-    "rates": {"shop": 17.5},
+    "via_default": "{{ missing | default(17.50) }}",
+    "rates": {"uk": 17.5, "ie": "23.00"},
     "yes_rate": True,  # yes_rate: yes
+    "no_rate": None,  # no_rate:
+    "fact_rate": "17.5",  # set_fact: fact_rate: "{{ 17.50 }}"
+    "fact_text": "17.50",  # set_fact: fact_text=17.50
 }
+FACTS = {"fact_rate": "17.5", "fact_text": "17.50"}
+MUST_BE_TEXT = "The rate must be text: "
 
 
-class WrittenValue(unittest.TestCase):
-    def test_follows_what_a_template_only_passes_on(self):
+def check(template):
+    templar = Templar(loader=DataLoader(), variables=VARIABLES)
+    rendered = action.render_typed(templar, template, VARIABLES)
+    return rendered.value, action.number_refusal(template, rendered, FACTS)
+
+
+class RateWritten(unittest.TestCase):
+    def test_a_number_is_refused_however_it_arrives(self):
         cases = [
-            # (the rate as the task has it, the value written, the variables passed)
-            ("{{ vat_rate_value }}", 17.5, ["vat_rate_value", "new_rate"]),
-            ("{{ quoted_rate }}", "17.50", ["quoted_rate"]),
-            ("{{ as_string }}", 17.5, ["as_string", "new_rate"]),
-            ("{{ new_rate | trim }}", 17.5, ["new_rate"]),
-            (" {{new_rate}} ", 17.5, ["new_rate"]),
-            ("{{ missing | default(17.50) }}", 17.5, []),
-            ("{{ missing | default('17.50') }}", "17.50", []),
-            ("{{ missing | d(new_rate) }}", 17.5, ["new_rate"]),
-            ("{{ yes_rate }}", True, ["yes_rate"]),
-            (17.5, 17.5, []),
-            ("17.50", "17.50", []),
+            # (the rate as the task has it, the start of the refusal)
+            ("{{ new_rate }}", "variable new_rate holds the number 17.5,"),
+            ("{{ vat_rate_value }}", "variable new_rate holds the number 17.5,"),
+            ("{{ rates.uk }}", "the expression {{ rates.uk }} gives the number 17.5,"),
+            ("{{ rates['uk'] }}", "the expression {{ rates['uk'] }} gives the number 17.5,"),
+            ("{{ 17.50 }}", "the expression {{ 17.50 }} gives the number 17.5,"),
+            ("{{ 17.5 + 0 }}", "the expression {{ 17.5 + 0 }} gives the number 17.5,"),
+            ("{{ [rates] | selectattr('uk') | map(attribute='uk') | first }}",
+             "the expression {{ [rates] | selectattr('uk') | map(attribute='uk') | first }} "
+             "gives the number 17.5,"),
+            ("{{ via_default }}", "the expression {{ missing | default(17.50) }} (in variable "
+             "via_default) gives the number 17.5,"),
+            ("{{ new_rate ~ '' }}", "the expression {{ new_rate ~ '' }} makes text of variable "
+             "new_rate, which holds the number 17.5,"),
+            ("{{ rates.uk | string }}", "the expression {{ rates.uk | string }} makes text of the "
+             "number 17.5,"),
+            ("{{ new_rate | trim }}", "the expression {{ new_rate | trim }} makes text of "
+             "variable new_rate, which holds the number 17.5,"),
+            ("rate {{ rates.uk }}", "the expression rate {{ rates.uk }} makes text of the number"),
+            ("{{ yes_rate }}", "variable yes_rate holds the truth value True,"),
+            ("{{ fact_rate }}", "fact fact_rate holds '17.5', made by a template"),
+            (17.5, "the task's rate gives the number 17.5,"),
         ]
-        for rate, value, names in cases:
-            with self.subTest(rate=rate):
-                self.assertEqual(action.written_value(rate, VARIABLES), (value, names))
+        for template, refusal in cases:
+            with self.subTest(template=template):
+                self.assertEqual(check(template)[1][:len(MUST_BE_TEXT + refusal)],
+                                 MUST_BE_TEXT + refusal)
 
-    def test_leaves_a_computed_or_undefined_rate_to_ansible(self):
-        for rate in ("{{ rates['shop'] }}", "{{ '%.2f' | format(new_rate) }}",
-                     "{{ (new_rate + 1) | default(20) }}", "{{ missing }}",
-                     "{% if new_rate %}20{% endif %}", "rate {{ new_rate }}", "{{ broken"):
-            with self.subTest(rate=rate):
-                self.assertEqual(action.written_value(rate, VARIABLES), (rate, []))
+    def test_text_passes_as_written(self):
+        cases = [
+            ("{{ quoted_rate }}", "17.50"),
+            ("{{ rates.ie }}", "23.00"),
+            ("{{ '%.2f' | format(new_rate) }}", "17.50"),
+            ("{{ missing | default('17.50') }}", "17.50"),
+            ("{{ fact_text }}", "17.50"),
+            ("17.50", "17.50"),
+            ("", ""),
+        ]
+        for template, value in cases:
+            with self.subTest(template=template):
+                self.assertEqual(check(template), (value, None))
 
-    def test_ends_a_chain_that_names_itself(self):
-        value, names = action.written_value("{{ itself }}", VARIABLES)
-        self.assertEqual(value, "{{ itself }}")
-        self.assertEqual(len(names), action.LONGEST_CHAIN)
+    def test_null_is_told_as_null(self):
+        self.assertEqual(check("{{ no_rate }}")[1][:45], "The rate is null: variable no_rate has no val")
 
-    def test_refusal_names_the_variable_and_how_to_quote_it(self):
-        self.assertEqual(
-            action.refusal(17.5, ["vat_rate_value", "new_rate"]),
-            "The rate must be text: variable new_rate holds the number 17.5, and reading it "
-            "as one may already have changed it (17.50 becomes 17.5). Quote it where it is "
-            "written, as in new_rate: \"17.50\".")
-        self.assertTrue(action.refusal(True, []).startswith(
-            "The rate must be text: the rate holds the truth value True"))
+    def test_an_empty_rate_needs_allow_empty(self):
+        self.assertTrue(action.empty_refusal("", None).startswith("The rate is empty"))
+        self.assertTrue(action.empty_refusal("", "false").startswith("The rate is empty"))
+        self.assertIsNone(action.empty_refusal("", "true"))
+        self.assertIsNone(action.empty_refusal(" ", None))
+
+    def test_text_that_reads_as_a_number_printed(self):
+        for text, made in (("17.5", True), ("20", True), ("1e-05", True), ("-3.0", True),
+                           ("17.50", False), ("020", False), ("20.", False), ("1E5", False),
+                           ("", False), ("x", False)):
+            with self.subTest(text=text):
+                self.assertEqual(action.looks_made_from_number(text), made)
 
 
 if __name__ == "__main__":
