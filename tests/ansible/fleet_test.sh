@@ -310,11 +310,20 @@ if "$work/bin/vat-rate" --help | grep -q -- --allow-empty; then
 else
     echo "allow-empty: not tried (this vat-rate has no --allow-empty)"
 fi
-# With jinja2_native on, Ansible would hand the module the text 17.50 as the number 17.5.
-ANSIBLE_JINJA2_NATIVE=true fleet_playbook native veltrane.vat_rate.set_rate --limit lf \
-    -e vat_rate_value=17.50
-expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=17.50' \
-    "17.50 written as written with jinja2_native"
+# With jinja2_native on, Ansible itself makes the quoted text "18.50" the number 18.5.
+cat >"$work/native.yml" <<'PLAY'
+- name: Set the VAT rate with jinja2_native on
+  hosts: veltrane
+  gather_facts: false
+  roles:
+    - role: veltrane.vat_rate.vat_rate
+      vars:
+        vat_rate_value: "18.50"
+PLAY
+ANSIBLE_JINJA2_NATIVE=true fleet_playbook native native.yml --limit lf
+expect "$(result native lf .msg)" null "jinja2_native"
+expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=18.50' \
+    "18.50 written as written with jinja2_native"
 
 # A rate that passed through an expression: each host of the group "expressions" takes its
 # vat_rate_value from its own host_vars file, as a shop's administrator would write it.
