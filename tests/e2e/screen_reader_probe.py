@@ -161,6 +161,21 @@ def check_update(orca):
           not [u for u in heard if "push button" in u or "New Rate" in u], heard)
 
 
+def check_tab_cycle(orca):
+    """Tab round from the rate box: each control once, the group's title not again."""
+    heard = []
+    for last in ["Update push button.", "Pick File push button.", "%"]:
+        xdotool("key", "Tab")
+        heard += orca.wait_for(lambda utterance, last=last: utterance == last)
+    check("Tab: Update, then Pick File, each once",
+          heard.count("Update push button.") == 1 and
+          heard.count("Pick File push button.") == 1, heard)
+    check("Tab: back in the rate box, read with its rate and unit",
+          heard[-3:] == ["New Rate text.", "21 selected.", "%"], heard)
+    check("Tab: the group's title is not read before each control",
+          "Change VAT Rate panel." not in heard, heard)
+
+
 def check_failed_write(orca, folder):
     settings_file = os.path.join(folder, "veltrane.vlt")
     os.chmod(settings_file, 0o444)
@@ -191,6 +206,7 @@ def main():
         try:
             check_start(orca, found_folder)
             check_update(orca)
+            check_tab_cycle(orca)
             check_failed_write(orca, found_folder)
         finally:
             end_program(program_process)
