@@ -403,7 +403,8 @@ test_status_is_announced_to_other_processes() {
     local probe=$!
     expect_line_in_file "$events" "listening" 30
     start_program "$folder"
-    local found="Found Veltrane settings file '$(windows_path "$folder/veltrane.vlt")'\nReady to update."
+    local found
+    found="Found Veltrane settings file '$(windows_path "$folder/veltrane.vlt")'\nReady to update."
     expect_line_in_file "$events" "liveregion id=1010 $found" 20
     type_rate_and_enter "$window" "21"
     expect_line_in_file "$events" "liveregion id=1010 VAT Rate updated successfully." 20
