@@ -126,6 +126,10 @@ make_fleet() {
         chmod 000 "$work/hosts/unreadable/veltrane.vlt"
     fi
     field no-program veltrane.vlt failed "$crlf" "$crlf"
+    # A host whose folder was never named fails in Ansible's words, naming the variable.
+    echo "no-folder-variable" >>"$work/inventory.ini"
+    outcome[no-folder-variable]=failed
+    hosts+=(no-folder-variable)
     # Ansible starts the module with the Python the host names, as it does its own modules.
     field own-python veltrane.vlt changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
     printf '#!/bin/sh\ntouch "%s/own-python-used"\nexec /usr/bin/python3 "$@"\n' "$work" >"$work/bin/python"
@@ -238,6 +242,8 @@ expect_prefix "$(result first no-file .msg)" "No Veltrane ini/vlt found at '$wor
 # run (the documentation says so); nothing else may be warned.
 expect "$(cat "$work/first.err")" "[WARNING]: running playbook inside collection veltrane.vat_rate" \
     "what the collection's playbook prints on standard error"
+expect "$(result first no-folder-variable '.msg | test("'"'vat_rate_folder' is undefined"'")')" true \
+    "a host without vat_rate_folder"
 expect_prefix "$(result first no-folder .msg)" \
     "There is no folder or file $work/hosts/no-folder on this host" "a folder that is not there"
 expect_prefix "$(result first no-program .msg)" \
