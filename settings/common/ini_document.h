@@ -1,12 +1,12 @@
 #pragma once
 
 #include "settings/byte_change.h"
-#include "settings/common/ini_text.h"
+#include "settings/common/entry_scan.h"
 #include "settings/common/piece_scan.h"
 #include "settings/ini_file.h"
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,23 +25,19 @@ std::optional<std::string> FindValue(std::string_view fileBytes, std::string_vie
                                      std::string_view key, std::size_t maxBytes);
 
 // The search of FindValue and ValueChange over a file whose bytes arrive a piece at a time,
-// in either encoding. Nothing is kept of what has been searched: a line of any length is
-// judged as it passes, keeping only its value's first bytes, so that the bytes left
-// unsearched, which the reader must keep, never exceed kLongLine (plus one byte).
+// in either encoding, through the one INI engine (ini_engine::EntryScan). Nothing is kept
+// of what has been searched: a line of any length is judged as it passes, keeping only its
+// value's first bytes, so that the reader never keeps more than a byte or two unsearched.
 class ValueScan final : public PieceScan {
 public:
-    // A line still without its ending after this many bytes is judged as it passes.
-    static constexpr std::size_t kLongLine = std::size_t{64} << 10;
-
-    // A search for what FindValue(fileBytes, section, key, maxBytes) gives; `longLine`
-    // only for tests.
-    ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes,
-              std::size_t longLine = kLongLine);
+    // A search for what FindValue(fileBytes, section, key, maxBytes) gives.
+    ValueScan(std::string_view section, std::string_view key, std::size_t maxBytes);
     ~ValueScan() override;
     ValueScan(ValueScan&&) noexcept;
 
     bool Advance(std::string_view bytes, bool ended) override;
     std::size_t Searched() const noexcept override { return searched_; }
+    bool PassZeros(std::uint64_t count) override;
 
     // What FindValue gives for the whole file, once Advance has returned true.
     const std::optional<std::string>& Value() const noexcept { return value_; }
@@ -60,17 +56,19 @@ public:
 private:
     enum class Kind { Unknown, EightBit, Utf16Le };
 
+    std::size_t StartEngine(std::string_view bytes);
+    bool AdvanceUtf16(std::string_view body, bool ended);
     bool Finish();
 
     std::string section_;
     std::string key_;
     std::size_t maxBytes_;
-    std::size_t longLine_;
     Kind kind_ = Kind::Unknown;
-    std::optional<ini_text::EntryScan<char>> eightBit_;
-    std::optional<ini_text::EntryScan<char16_t>> utf16_;
-    std::u16string units_; // a UTF-16LE file's code units not yet searched
-    std::size_t searched_ = 0;
+    std::optional<ini_engine::EntryScan<char>> eightBit_;
+    std::optional<ini_engine::EntryScan<char16_t>> utf16_;
+    std::u16string units_;     // a UTF-16LE file's code units not yet searched
+    std::size_t given_ = 0;    // how many bytes the last Advance was given
+    std::size_t searched_ = 0; // how many of them are searched
     bool known_ = false;
     std::optional<std::string> value_;
 };
@@ -81,8 +79,8 @@ private:
 std::string ValueReadBack(std::string_view value, TTextEncoding encoding, std::size_t maxBytes);
 
 // The file's whole lines around its bytes [begin, end), with `context` lines either side and
-// two more after (what a diff of a change there shows), found by one pass over the file
-// that keeps only a few line starts; at most kMaxExcerpt bytes of them are read.
+// two more after (what a diff of a change there shows), found by one scan of the file that
+// keeps only a few line starts; at most kMaxExcerpt bytes of them are read.
 inline constexpr std::size_t kMaxExcerpt = std::size_t{1} << 20;
 TFileExcerpt LinesAround(PieceSource& source, TTextEncoding encoding, std::size_t begin,
                          std::size_t end, std::size_t context);

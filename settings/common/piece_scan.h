@@ -18,6 +18,15 @@ public:
 
     // How many of the bytes the last Advance was given are searched for good.
     virtual std::size_t Searched() const noexcept = 0;
+
+    // The file's next `count` bytes, after all those given so far, are NUL bytes that the
+    // file system holds as a hole: passes over them without their being read, where the
+    // scan has searched every byte given so far and can (true); else the reader hands
+    // them over as bytes.
+    virtual bool PassZeros(std::uint64_t count) {
+        (void)count;
+        return false;
+    }
 };
 
 // An open file that an edit may search before it says what to change.

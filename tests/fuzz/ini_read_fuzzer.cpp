@@ -1,7 +1,8 @@
 // Any bytes read as a settings file: no crash, no read out of bounds (the sanitizers
-// watch), every value found within what the profile API could hand back, and the same
-// value found whether the file is searched whole or as it arrives.
+// watch), every value found within what the profile API could hand back, and the value
+// the plain reference finds, whether the file is searched whole or as it arrives.
 #include "fuzz_names.h"
+#include "ini_reference.h"
 #include "settings/common/ini_document.h"
 #include "settings/common/text_encoding.h"
 #include "settings/ini_file.h"
@@ -35,11 +36,10 @@ void CheckValues(std::string_view file) {
 
 // What a search of the bytes as they arrive, `piece` bytes at a time, finds; each piece
 // is handed over with the bytes the search has not yet done with, as a reader's window.
-// Lines longer than `longLine` bytes are judged as they pass, and the window never holds
-// more than that.
+// Every line is judged as it passes, so the window never keeps more than a byte.
 std::optional<std::string> ScanInPieces(std::string_view file, const fuzz_names::Entry& entry,
-                                        std::size_t piece, std::size_t longLine) {
-    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength, longLine);
+                                        std::size_t piece) {
+    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength);
     std::size_t kept = 0;
     for (std::size_t arrived = std::min(piece, file.size());;
          arrived = std::min(arrived + piece, file.size())) {
@@ -48,24 +48,24 @@ std::optional<std::string> ScanInPieces(std::string_view file, const fuzz_names:
         Require(arrived < file.size(), "the scan knows the value at the file's end");
         Require(scan.Searched() <= arrived - kept, "the scan searched only what it was given");
         kept += scan.Searched();
-        Require(arrived - kept <= longLine + 1, "the scan leaves at most a long line unsearched");
+        Require(arrived - kept <= 1, "the scan leaves at most a byte unsearched");
     }
 }
 
-// Reading the file as it arrives, in pieces of any size and with lines judged as they pass
-// from any length on, finds what reading it whole finds.
+// Reading the file whole, and as it arrives in pieces of any size, finds what the plain
+// reference finds.
 void CheckPieces(std::string_view file) {
     const std::size_t piece = 1 + file.size() % 61;
-    const std::size_t longLine = 2 + file.size() % 29;
     for (const auto& entry : fuzz_names::kEntries) {
-        const auto whole =
-            ini_document::FindValue(file, entry.section, entry.key, TIniFile::kMaxValueLength);
-        Require(ScanInPieces(file, entry, piece, ini_document::ValueScan::kLongLine) == whole,
-                "a scan in pieces finds the same");
-        Require(ScanInPieces(file, entry, 4096, ini_document::ValueScan::kLongLine) == whole,
+        const auto expected =
+            ini_reference::FileValue(file, entry.section, entry.key, TIniFile::kMaxValueLength);
+        Require(ini_document::FindValue(file, entry.section, entry.key,
+                                        TIniFile::kMaxValueLength) == expected,
+                "the whole file's search finds what the reference finds");
+        Require(ScanInPieces(file, entry, piece) == expected, "a scan in pieces finds the same");
+        Require(ScanInPieces(file, entry, 4096) == expected,
                 "a scan in large pieces finds the same");
-        Require(ScanInPieces(file, entry, piece, longLine) == whole,
-                "a scan that judges long lines as they pass finds the same");
+        Require(ScanInPieces(file, entry, 1) == expected, "a scan byte by byte finds the same");
     }
 }
 

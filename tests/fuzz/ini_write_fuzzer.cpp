@@ -4,6 +4,7 @@
 //
 // Input: one byte choosing the entry, the value up to the first LF, then the file.
 #include "fuzz_names.h"
+#include "ini_reference.h"
 #include "lossless_check.h"
 #include "settings/common/ini_document.h"
 #include "settings/common/text_encoding.h"
@@ -61,13 +62,18 @@ void CheckOtherEntries(std::string_view before, std::string_view after, const En
     }
 }
 
-// The change found while the file passes a piece at a time, lines judged as they pass from
-// `longLine` bytes on, is the change found in the whole file.
+void RequireSameChange(const ByteChange& a, const ByteChange& b, const char* property) {
+    Require(a.offset == b.offset && a.removed == b.removed && a.inserted == b.inserted, property);
+}
+
+// The change found in the whole file, and while the file passes a piece at a time, is the
+// change the plain reference finds.
 void CheckStreamedChange(std::string_view before, const Entry& entry, std::string_view value,
                          const ByteChange& whole) {
+    RequireSameChange(whole, ini_reference::FileChange(before, entry.section, entry.key, value),
+                      "the change found in the whole file is the reference's");
     const std::size_t piece = 1 + before.size() % 53;
-    const std::size_t longLine = 2 + before.size() % 23;
-    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength, longLine);
+    ini_document::ValueScan scan(entry.section, entry.key, TIniFile::kMaxValueLength);
     std::size_t kept = 0;
     for (std::size_t arrived = std::min(piece, before.size());;
          arrived = std::min(arrived + piece, before.size())) {
@@ -76,10 +82,8 @@ void CheckStreamedChange(std::string_view before, const Entry& entry, std::strin
         Require(arrived < before.size(), "the scan knows the change at the file's end");
         kept += scan.Searched();
     }
-    const ByteChange streamed = scan.Change(value);
-    Require(streamed.offset == whole.offset && streamed.removed == whole.removed &&
-                streamed.inserted == whole.inserted,
-            "the change found in pieces is the change found in the whole file");
+    RequireSameChange(scan.Change(value), whole,
+                      "the change found in pieces is the change found in the whole file");
 }
 
 } // namespace

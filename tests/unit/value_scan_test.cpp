@@ -1,15 +1,19 @@
 // A value read while the file's bytes arrive must be the value found in the whole file,
 // wherever the pieces happen to end: inside a header, between the CR and LF of a line
 // ending, inside the key line, or in a UTF-16LE file.
+#include "ini_reference.h"
 #include "ini_test_util.h"
 #include "settings/common/ini_document.h"
 #include "settings/common/line_diff.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,12 +63,12 @@ std::string RandomText(std::mt19937& random) {
 }
 
 // Feeds `file` to a scan as a reader would: pieces of `pieceSize` bytes (random sizes up to
-// 16 where 0), dropping what the scan has searched. Lines longer than `longLine` are judged
-// as they pass, and the bytes kept never exceed it.
+// 16 where 0), dropping what the scan has searched. Every line is judged as it passes, so
+// the reader never keeps more than a byte: a CR whose LF may yet come, or half a UTF-16
+// code unit.
 ini_document::ValueScan ScanInPieces(std::string_view file, std::string_view section,
-                                     std::size_t pieceSize, std::mt19937& random,
-                                     std::size_t longLine = ini_document::ValueScan::kLongLine) {
-    ini_document::ValueScan scan(section, " VATRate ", kMaxBytes, longLine);
+                                     std::size_t pieceSize, std::mt19937& random) {
+    ini_document::ValueScan scan(section, " VATRate ", kMaxBytes);
     std::string window;
     std::size_t read = 0;
     for (;;) {
@@ -74,32 +78,46 @@ ini_document::ValueScan ScanInPieces(std::string_view file, std::string_view sec
         if (scan.Advance(window, read == file.size()))
             return scan;
         window.erase(0, scan.Searched());
-        EXPECT_LE(window.size(), longLine + 1);
+        EXPECT_LE(window.size(), 1u);
     }
 }
 
-TEST(ValueScan, FindsWhatTheWholeFileHoldsWhereverThePiecesEnd) {
+void ExpectSameChange(const ByteChange& actual, const ByteChange& expected) {
+    ASSERT_EQ(actual.offset, expected.offset);
+    ASSERT_EQ(actual.removed, expected.removed);
+    ASSERT_EQ(actual.inserted, expected.inserted);
+}
+
+// The value and the change the plain reference finds in the whole file, found by the
+// engine wherever the pieces end: inside a header, between the CR and LF of a line ending,
+// inside the key line, or in a UTF-16LE file; and by the engine given the whole file.
+TEST(ValueScan, FindsWhatTheReferenceFindsWhereverThePiecesEnd) {
     std::mt19937 random(20240611);
     for (int round = 0; round < 4000; ++round) {
         const std::string text = RandomText(random);
         const std::string file = round % 4 == 3 ? Utf16LeFile(text) : text;
         const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
-        const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
+        const auto expected = ini_reference::FileValue(file, section, " VATRate ", kMaxBytes);
+        const ByteChange change = ini_reference::FileChange(file, section, " VATRate ", "21");
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ASSERT_EQ(ini_document::FindValue(file, section, " VATRate ", kMaxBytes), expected);
+        ExpectSameChange(ini_document::ValueChange(file, section, " VATRate ", "21"), change);
         for (const std::size_t pieceSize : {1u, 2u, 3u, 5u, 64u, 65u, 4096u, 0u}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", pieces of " << pieceSize);
-            ASSERT_EQ(ScanInPieces(file, section, pieceSize, random).Value(), expected);
+            SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
+            const auto scan = ScanInPieces(file, section, pieceSize, random);
+            ASSERT_EQ(scan.Value(), expected);
+            ExpectSameChange(scan.Change("21"), change);
         }
     }
 }
 
-// A line too long to wait for is judged as it passes, a unit at a time, keeping only the
-// value's first bytes: every verdict, the value and the change that writes a new one must
-// be those of the whole file, whatever the line's length and wherever the pieces end.
-TEST(ValueScan, JudgesLongLinesAsTheWholeFileDoes) {
+// Lines that pass a piece at a time, with runs of blanks of any length (which pass 16 at a
+// time): every verdict, the value and the change that writes a new one must be the
+// reference's, wherever the pieces end.
+TEST(ValueScan, JudgesLongLinesAsTheReferenceDoes) {
     std::mt19937 random(20261215);
     const std::string values[] = {"21", " \"q\" ", "", "  x y  "};
     for (int round = 0; round < 3000; ++round) {
-        // Runs of blanks of any length, which pass 16 at a time.
         const auto blanks = [&] { return std::string(random() % 40, " \t\v"[random() % 3]); };
         std::string text = blanks() + RandomText(random);
         if (round % 3 == 0)
@@ -107,21 +125,64 @@ TEST(ValueScan, JudgesLongLinesAsTheWholeFileDoes) {
                     "= \"" + blanks() + "x" + blanks() + "'\"" + blanks() + "\r\n";
         const std::string file = round % 4 == 3 ? Utf16LeFile(text) : text;
         const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
-        const auto expected = ini_document::FindValue(file, section, " VATRate ", kMaxBytes);
+        const auto expected = ini_reference::FileValue(file, section, " VATRate ", kMaxBytes);
         const std::string& value = values[static_cast<std::size_t>(round) % std::size(values)];
-        const ByteChange change = ini_document::ValueChange(file, section, " VATRate ", value);
-        for (const std::size_t longLine : {2u, 3u, 7u, 40u}) {
-            for (const std::size_t pieceSize : {1u, 2u, 5u, 64u, 0u}) {
-                SCOPED_TRACE(testing::Message() << "round " << round << ", long line " << longLine
-                                                << ", pieces of " << pieceSize);
-                const auto scan = ScanInPieces(file, section, pieceSize, random, longLine);
-                ASSERT_EQ(scan.Value(), expected);
-                const ByteChange streamed = scan.Change(value);
-                ASSERT_EQ(streamed.offset, change.offset);
-                ASSERT_EQ(streamed.removed, change.removed);
-                ASSERT_EQ(streamed.inserted, change.inserted);
-            }
+        const ByteChange change = ini_reference::FileChange(file, section, " VATRate ", value);
+        for (const std::size_t pieceSize : {1u, 2u, 5u, 7u, 40u, 64u, 0u}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", pieces of " << pieceSize);
+            const auto scan = ScanInPieces(file, section, pieceSize, random);
+            ASSERT_EQ(scan.Value(), expected);
+            ExpectSameChange(scan.Change(value), change);
         }
+    }
+}
+
+// Runs of NUL bytes passed over unread, as a reader passes a sparse file's holes, count as
+// the NUL bytes they stand for: a NUL ends a line's content wherever it falls.
+TEST(ValueScan, PassesOverZerosAsOverNulBytes) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = RandomText(random);
+        std::vector<std::size_t> cuts(random() % 3);
+        for (std::size_t& cut : cuts)
+            cut = random() % (text.size() + 1);
+        std::sort(cuts.begin(), cuts.end());
+        std::string file;
+        std::vector<std::pair<std::size_t, std::size_t>> holes; // offset, length
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            file += text.substr(from, cut - from);
+            holes.emplace_back(file.size(), 2 * (1 + random() % 40));
+            file.append(holes.back().second, '\0');
+            from = cut;
+        }
+        file += text.substr(from);
+        if (round % 4 == 3) // UTF-16LE, where a hole may start inside a code unit
+            file = "\xFF\xFE" + file;
+        const std::size_t shift = round % 4 == 3 ? 2 : 0;
+        const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        ini_document::ValueScan scan(section, " VATRate ", kMaxBytes);
+        std::size_t at = 0;
+        bool done = false;
+        // A reader may read into a hole a little before it passes over the rest.
+        const std::size_t lead = round % 3 == 0 ? 2 : 0;
+        for (const auto& [offset, length] : holes) {
+            const std::size_t start = offset + shift;
+            if (done || start < at)
+                continue;
+            done = scan.Advance(std::string_view(file).substr(at, start + lead - at), false);
+            if (!done && scan.Searched() == start + lead - at && scan.PassZeros(length - lead))
+                at = start + length;
+            else
+                at += scan.Searched();
+        }
+        if (!done) {
+            ASSERT_TRUE(scan.Advance(std::string_view(file).substr(at), true));
+        }
+        ASSERT_EQ(scan.Value(), ini_reference::FileValue(file, section, " VATRate ", kMaxBytes));
+        ExpectSameChange(scan.Change("21"),
+                         ini_reference::FileChange(file, section, " VATRate ", "21"));
     }
 }
 
@@ -148,8 +209,8 @@ TEST(ValueScan, JudgesHeadersAtEveryPlaceInABlock) {
     }
 }
 
-// Large files whose pieces end all over the section: the read through TIniFile and the
-// search of the whole file agree.
+// Large files whose pieces end all over the section: the read through TIniFile gives what
+// the reference finds.
 std::string Filler(std::size_t size, std::string_view eol) {
     std::string text;
     for (unsigned n = 0; text.size() < size; ++n)
@@ -173,7 +234,7 @@ TEST(ReadString, AgreesWithTheWholeFileOnLargeFiles) {
         SCOPED_TRACE(i);
         WriteFile(dir.File("veltrane.vlt"), cases[i]);
         const auto whole =
-            ini_document::FindValue(cases[i], "Veltrane", "VATRate", TIniFile::kMaxValueLength);
+            ini_reference::FileValue(cases[i], "Veltrane", "VATRate", TIniFile::kMaxValueLength);
         EXPECT_EQ(TIniFile(dir.File("veltrane.vlt")).ReadString("Veltrane", "VATRate", "17.5"),
                   whole.value_or("17.5"));
     }
@@ -208,7 +269,7 @@ TEST(WriteString, KeepsEveryByteOfLargeFiles) {
                 continue; // a file system without hard links
             TIniFile(path).WriteString("Veltrane", "VATRate", "21.5");
             const ByteChange change =
-                ini_document::ValueChange(cases[i], "Veltrane", "VATRate", "21.5");
+                ini_reference::FileChange(cases[i], "Veltrane", "VATRate", "21.5");
             ASSERT_TRUE(test_support::ReadFile(path) == change.AppliedTo(cases[i]));
         }
     }
@@ -254,7 +315,7 @@ TEST(LinesAround, GiveTheDiffOfTheWholeFile) {
         for (int more = static_cast<int>(random() % 4); more > 0; --more)
             file += RandomText(random);
         const std::string_view section = round % 2 == 0 ? "Veltrane" : "2nd";
-        const ByteChange change = ini_document::ValueChange(file, section, "VATRate", "21");
+        const ByteChange change = ini_reference::FileChange(file, section, "VATRate", "21");
         SCOPED_TRACE(testing::Message() << "round " << round);
         StringSource source(file);
         const TFileExcerpt excerpt = ini_document::LinesAround(
