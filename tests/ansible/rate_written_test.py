@@ -93,8 +93,8 @@ class RateWritten(unittest.TestCase):
         self.assertIsNone(action.empty_refusal("", "true"))
         self.assertIsNone(action.empty_refusal(" ", None))
 
-    def test_text_that_reads_as_a_number_printed(self):
-        for text, made in (("17.5", True), ("20", True), ("1e-05", True), ("-3.0", True),
+    def test_text_that_reads_as_a_fraction_printed(self):
+        for text, made in (("17.5", True), ("20", False), ("1e-05", True), ("-3.0", True),
                            ("17.50", False), ("020", False), ("20.", False), ("1E5", False),
                            ("", False), ("x", False)):
             with self.subTest(text=text):

@@ -38,11 +38,12 @@ def is_number(value):
 
 
 def looks_made_from_number(text):
-    """Whether text reads exactly as Python writes some number ("17.5", "20", "1e-05")."""
+    """Whether text reads exactly as Python prints a number with a fraction ("17.5", "1e-05"):
+    what a template makes of 17.50. A whole number prints as it is written ("20")."""
     if not re.match(r"^-?[0-9][0-9.e+-]*$", text):
         return False
     try:
-        return repr(float(text)) == text or str(int(text)) == text
+        return repr(float(text)) == text
     except ValueError:
         return False
 
