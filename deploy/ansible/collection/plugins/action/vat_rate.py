@@ -178,11 +178,11 @@ def number_refusal(template, rendered, facts):
         return ("The rate is null: %s has no value (a key with nothing after its colon, or ~, "
                 "is null in YAML). Give the rate as text, as in vat_rate_value: \"17.50\"."
                 % null_source(template, rendered))
-    made_text = not isinstance(value, string_types)
-    number = value if made_text else (rendered.made_text or [None])[0]
+    is_rate = not isinstance(value, string_types)
+    number = value if is_rate else (rendered.made_text or [None])[0]
     if number is not None:
         return ("The rate must be text: %s, and reading it as one may already have changed it "
-                "(17.50 becomes 17.5). %s" % (number_source(template, rendered, number, made_text),
+                "(17.50 becomes 17.5). %s" % (number_source(template, rendered, number, is_rate),
                                               advice(template, rendered, number)))
     for name, held in rendered.read:
         if type(facts.get(name)) is str and looks_made_from_number(facts[name]):
