@@ -14,6 +14,10 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 count="${1:-40}"
 rounds="${2:-3}"
 build="$repo/build/bench-fleet"
+if ! ansible-doc community.general.ini_file >/dev/null 2>&1; then
+    echo "bench-fleet: community.general.ini_file is missing (Debian package ansible)" >&2
+    exit 1
+fi
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVRU_BUILD_GUI=OFF \
       -DVRU_BUILD_TESTS=OFF -DVRU_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target vat-rate >/dev/null
