@@ -6,6 +6,7 @@
 #include "fault_shim.h"
 #include "figures.h"
 #include "file_attributes.h"
+#include "flush_order.h"
 #include "settings/common/file_replace.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -252,6 +253,58 @@ TEST_P(WriteFaults, AKillBeforeAnyCallLeavesTheOldFileOrTheNew) {
     ReportFigure("kill before each call, " + std::string(GetParam().name) + ": " +
                  std::to_string(calls_.size()) + " kills, file whole afterwards each time (" +
                  std::to_string(sawOld) + " old, " + std::to_string(sawNew) + " new)");
+}
+
+// The calls of one write, traced, and the last part of the written file's folder's path.
+struct TracedWrite {
+    Outcome outcome;
+    std::vector<flush_order::TracedCall> calls;
+    std::string folder;
+};
+
+TracedWrite TraceWrite(const Scenario& scenario, writer_process::Environment faults) {
+    const TempDir traceDirectory;
+    faults.emplace_back(fault_shim::kTraceVariable, traceDirectory.File("calls"));
+    const TempDir directory;
+    scenario.setUp(directory.Path());
+    TracedWrite traced;
+    traced.outcome = writer_process::Run(
+        writer_process::WriteArguments(directory.File(scenario.argument), kValue),
+        writer_process::WithShim(faults));
+    traced.calls = flush_order::ReadTrace(traceDirectory.File("calls"));
+    const std::string written = directory.File(scenario.written);
+    const std::string folder = written.substr(0, written.rfind('/'));
+    traced.folder = folder.substr(folder.rfind('/') + 1);
+    return traced;
+}
+
+std::string Problems(const TracedWrite& traced) {
+    std::string report;
+    for (const std::string& problem : flush_order::Check(traced.calls, traced.folder))
+        report += "\n  " + problem;
+    return report;
+}
+
+// A power cut keeps only what was flushed, and whether a file system rescues a write that
+// skipped a flush is its own heuristic. So the order is checked on the writer's own calls:
+// each change flushed before the rename that puts it at the file's name, the folder flushed
+// after that rename, both before the write returns. Each flush the write makes is needed
+// for that: a writer without any one of them (it reports success all the same) must fail.
+TEST_P(WriteFaults, FlushesEachChangeBeforeItsRenameAndTheFolderBeforeReturning) {
+    const TracedWrite clean = TraceWrite(GetParam(), {});
+    ASSERT_EQ(clean.outcome.output, "ok\n");
+    EXPECT_EQ(Problems(clean), "");
+    int flushes = 0;
+    for (const Call& call : calls_) {
+        if (call.name != "fsync" && call.name != "fdatasync")
+            continue;
+        ++flushes;
+        SCOPED_TRACE("without " + Describe(call));
+        const TracedWrite unsafe = TraceWrite(GetParam(), Fault(call, "skip", 0));
+        EXPECT_EQ(unsafe.outcome.output, "ok\ninjected\n");
+        EXPECT_NE(Problems(unsafe), "");
+    }
+    EXPECT_GE(flushes, 1);
 }
 
 // Names of the symbols that an `nm` command lists, one per line.

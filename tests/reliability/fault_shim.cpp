@@ -38,6 +38,7 @@ struct Plan {
     long nth = 0;
     int error = EIO;
     bool kill = false;
+    bool skip = false;
 };
 
 Plan plan;
@@ -87,8 +88,11 @@ bool Intercept(const char* kind, const char* detail) {
     if (!armed)
         return false;
     const long number = NextCallNumber(kind);
-    Trace(kind, detail);
-    if (number != plan.nth || std::strcmp(kind, plan.call) != 0)
+    const bool chosen = number == plan.nth && std::strcmp(kind, plan.call) == 0;
+    // The trace shows what reached the kernel: a skipped call did not.
+    if (!(chosen && plan.skip))
+        Trace(kind, detail);
+    if (!chosen)
         return false;
     injected = true;
     if (plan.kill)
@@ -124,6 +128,12 @@ void ReadPlan() {
     plan.nth = nth ? std::atol(nth) : 0;
     plan.error = error ? std::atoi(error) : EIO;
     plan.kill = action && std::strcmp(action, "kill") == 0;
+    plan.skip = action && std::strcmp(action, "skip") == 0;
+}
+
+// What a flush call returns when it is the chosen one: success where it is to be skipped.
+int FlushResult() {
+    return plan.skip ? 0 : -1;
 }
 
 mode_t ModeArgument(int flags, va_list arguments) {
@@ -246,12 +256,12 @@ ssize_t copy_file_range(int fromFd, off64_t* fromOffset, int toFd, off64_t* toOf
 
 int fsync(int fd) {
     static auto real = Real<decltype(&fsync)>("fsync");
-    return InterceptFd("fsync", fd) ? -1 : real(fd);
+    return InterceptFd("fsync", fd) ? FlushResult() : real(fd);
 }
 
 int fdatasync(int fd) {
     static auto real = Real<decltype(&fdatasync)>("fdatasync");
-    return InterceptFd("fdatasync", fd) ? -1 : real(fd);
+    return InterceptFd("fdatasync", fd) ? FlushResult() : real(fd);
 }
 
 int close(int fd) {

@@ -11,9 +11,12 @@ inline constexpr const char* kCallVariable = "VRU_FAULT_CALL";
 inline constexpr const char* kNthVariable = "VRU_FAULT_NTH";
 // The error number the failed call reports (e.g. 5 for EIO).
 inline constexpr const char* kErrnoVariable = "VRU_FAULT_ERRNO";
-// "fail" (the default) makes the call fail; "kill" kills the process just before it.
+// "fail" (the default) makes the call fail; "kill" kills the process just before it;
+// "skip" (for fsync and fdatasync) reports success without making the call, as a writer
+// that never made it would, and leaves it out of the trace.
 inline constexpr const char* kActionVariable = "VRU_FAULT_ACTION";
-// A file that receives one line per intercepted call while armed: "<name> <argument>".
+// A file that receives one line per intercepted call while armed: "<name> <argument>",
+// the argument being the last part of the path named or of the descriptor's path.
 inline constexpr const char* kTraceVariable = "VRU_FAULT_TRACE";
 
 // Symbols the writer looks up at run time; absent when the library is not preloaded.
