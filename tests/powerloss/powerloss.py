@@ -8,24 +8,36 @@ file system, every block write and every flush of one update (the FUSE recorder 
 loop device), builds from that log the disk images a power cut could leave, mounts each
 (the file system replays its journal) and checks the settings file on it:
 
-  - it holds the old bytes or the new bytes, whole, with its mode; never a mix, an empty
-    file, or no file (a file being created may still be missing: that is its old state);
-  - once the update has returned, the new bytes;
+  - it holds the old bytes or the new bytes, whole, with its mode, owner, ACL and extended
+    attributes; never a mix, an empty file, or no file (a file being created may still be
+    missing: that is its old state);
+  - once the update has returned, the new bytes, counting as durable only what had been
+    flushed by then: a write the disk was sent but never asked to flush may be lost;
   - the next update works on it and leaves no temporary file behind.
+
+With the fault library (--shim), the writer's own calls are traced too, and their order
+judged (--order-check): every change flushed before a rename puts it at the file's name,
+the folder flushed after that rename, before the update returns. A file system may rescue
+a writer that skipped a flush (ext4's auto_da_alloc does, on a rename over a file); the
+order check does not depend on it. --skip-flush N takes the writer's Nth flush out, for the
+self-tests: the project's own writer with one flush missing must fail.
 
 Write paths: "replace" (the file replaced whole through a new one), "create" (a missing
 file created), "inplace" (a hard-linked file of several blocks, rewritten in place: that
-cannot be atomic, and mixes there are counted, not failed; the next update must still
-work on them), "inplace-grow" (the same, the rate one character longer, so that the
-file grows), "inplace-same" (a new rate of the same length, which changes one block and
-not the size) and "inplace-small" (a file of one block, the rate shorter).
+cannot be atomic, and mixes there are counted, not failed, except on Btrfs, which
+writes changed blocks elsewhere; the next update must still work on them),
+"inplace-grow" (the same, the rate one character longer, so that the file grows),
+"inplace-same" (a new rate of the same length, which changes one block and not the size:
+no mix allowed) and "inplace-small" (a file of one block, the rate shorter).
 
 Crash states: for each stretch of writes between two flushes (an epoch) from the start of
 the update to the unmount after it, the durable prefix (all epochs before it) plus subsets
 of its writes, cut into 4 KiB blocks: every subset where there are few, else every
 prefix, every block alone, every block left out, and random subsets from a seed, up to a
 bound. The last write to a block among those kept decides its bytes, so subsets cover the
-orders too. A write is never torn within a block (disks promise that for a sector).
+orders too. A write is never torn within a block (disks promise that for a sector). The
+seed is new on each run unless given (--seed, or VRU_POWERLOSS_SEED for the ctest tests);
+it is printed, with the command that replays a failure.
 
 Exit status: 0 when every state kept the promise, 1 when one did not, 77 when this machine
 cannot run the test (no root, no FUSE, no loop devices, no such file system in the kernel).
@@ -36,6 +48,8 @@ import hashlib
 import mmap
 import os
 import random
+import secrets
+import shlex
 import shutil
 import signal
 import struct
@@ -53,24 +67,51 @@ OLD_VALUE, NEXT_VALUE = "17.5", "21.25"
 FILE_MODE = 0o640
 CREATED_MODE = 0o644  # 0666 under the umask the writer runs with
 UMASK = 0o022
+# The settings file belongs to another user and carries an ACL (that user may read it) and
+# an attribute of its own, which the write keeps: a crash state must keep them too.
+FILE_OWNER = (65534, 65534)
+ACL_XATTR = "system.posix_acl_access"
+USER_ATTRIBUTE = ("user.origin", b"set by hand")
+
+
+def acl_entries(*entries):
+    """An access ACL as the kernel stores it: version 2, then (tag, permissions, id) each."""
+    undefined = 0xFFFFFFFF
+    return struct.pack("<I", 2) + b"".join(
+        struct.pack("<HHI", tag, perms, undefined if uid is None else uid)
+        for tag, perms, uid in entries)
+
+
+# Owner rw, user 65534 r, group r, mask r, others nothing: mode 0640.
+FILE_ACL = acl_entries((0x01, 6, None), (0x02, 4, 65534), (0x04, 4, None), (0x10, 4, None),
+                       (0x20, 0, None))
 PR_SET_PDEATHSIG = 1
 
 # Sizes are the smallest each mkfs takes; images live on a tmpfs of our own.
+# Btrfs writes changed blocks elsewhere and switches to them at once (copy on write).
 FILE_SYSTEMS = {
-    "ext4": {"size": 64 << 20, "mkfs": ["mkfs.ext4", "-q", "-F", "-b", "4096"], "mount": []},
-    "xfs": {"size": 300 << 20, "mkfs": ["mkfs.xfs", "-q", "-f"], "mount": ["-o", "nouuid"]},
-    "btrfs": {"size": 128 << 20, "mkfs": ["mkfs.btrfs", "-q", "-f"], "mount": []},
+    "ext4": {"size": 64 << 20, "mkfs": ["mkfs.ext4", "-q", "-F", "-b", "4096"], "mount": [],
+             "copy_on_write": False},
+    "xfs": {"size": 300 << 20, "mkfs": ["mkfs.xfs", "-q", "-f"], "mount": ["-o", "nouuid"],
+            "copy_on_write": False},
+    "btrfs": {"size": 128 << 20, "mkfs": ["mkfs.btrfs", "-q", "-f"], "mount": [],
+              "copy_on_write": True},
 }
 # Each write path: whether the file exists before, whether it has a second name (and so is
-# rewritten in place), the new rate, and how many sections of other settings follow the
-# rate (60 make 7.5 kB, two blocks; none, a file of one block).
+# rewritten in place), the new rate, how many sections of other settings follow the rate
+# (60 make 7.5 kB, two blocks; none, a file of one block), and whether a power cut may mix
+# old and new bytes (a rewrite in place that moves bytes in several blocks or changes the
+# size; one that changes a single block and keeps the size may not).
 PATHS = {
-    "replace": {"exists": True, "linked": False, "value": "20", "sections": 60},
-    "create": {"exists": False, "linked": False, "value": "20", "sections": 60},
-    "inplace": {"exists": True, "linked": True, "value": "20", "sections": 60},
-    "inplace-grow": {"exists": True, "linked": True, "value": "17.75", "sections": 60},
-    "inplace-same": {"exists": True, "linked": True, "value": "18.5", "sections": 60},
-    "inplace-small": {"exists": True, "linked": True, "value": "20", "sections": 0},
+    "replace": {"exists": True, "linked": False, "value": "20", "sections": 60, "may_mix": False},
+    "create": {"exists": False, "linked": False, "value": "20", "sections": 60, "may_mix": False},
+    "inplace": {"exists": True, "linked": True, "value": "20", "sections": 60, "may_mix": True},
+    "inplace-grow": {"exists": True, "linked": True, "value": "17.75", "sections": 60,
+                     "may_mix": True},
+    "inplace-same": {"exists": True, "linked": True, "value": "18.5", "sections": 60,
+                     "may_mix": False},
+    "inplace-small": {"exists": True, "linked": True, "value": "20", "sections": 0,
+                      "may_mix": True},
 }
 
 
@@ -181,27 +222,23 @@ def read_log(path):
 def cut_log(records):
     """The log cut into units (4 KiB blocks of writes; zeroed ranges whole) and epochs (the
     units between two flushes). Returns the units; those durable before the update began
-    (the epochs finished before the mark "begin"); the epochs a power cut may fall in,
-    from the one in progress at "begin" to the unmount, each as (unit numbers, whether
-    all of them came after the update returned); and how many units came before it
-    returned (the mark "end")."""
-    units, epochs, current, first, end_unit = [], [], [], 0, None
-
-    def after_end(epoch):
-        return end_unit is not None and all(unit >= end_unit for unit in epoch)
-
+    (the epochs finished before the mark "begin"); the epochs a power cut may fall in, from
+    the one in progress at "begin" to the unmount after it; and the number, among those, of
+    the epoch in progress when the update returned (the mark "end"). What is durable once
+    the update has returned is what had been flushed by then: the epochs before that one."""
+    units, epochs, current, first, returned = [], [], [], 0, None
     for kind, offset, payload in records:
         if kind == "M":
             mark = payload.decode()
             if mark == "begin":
                 first = len(epochs)
             elif mark == "end":
-                end_unit = len(units)
+                returned = len(epochs)
             elif mark == "unmounted":
                 break
             continue
         if kind == "F":
-            epochs.append((current, after_end(current)))
+            epochs.append(current)
             current = []
             continue
         if kind == "W":
@@ -212,9 +249,9 @@ def cut_log(records):
         else:
             current.append(len(units))
             units.append((offset, payload))  # a length: zeros
-    epochs.append((current, after_end(current)))
-    durable = [unit for epoch, _ in epochs[:first] for unit in epoch]
-    return units, durable, epochs[first:], end_unit
+    epochs.append(current)
+    durable = [unit for epoch in epochs[:first] for unit in epoch]
+    return units, durable, epochs[first:], returned - first
 
 
 def subsets(epoch, bound, rng):
@@ -240,6 +277,8 @@ def subsets(epoch, bound, rng):
 
 def describe(kept, at_most=12):
     """Unit numbers for a report, shortened to ranges."""
+    if not kept:
+        return "none"
     ranges, start = [], None
     for i, unit in enumerate(kept):
         if start is None:
@@ -308,15 +347,42 @@ class Scenario:
     def __init__(self, args, fs, path, work):
         self.args, self.fs, self.path, self.work = args, fs, path, work
         self.kind = PATHS[path]
+        self.mix_allowed = self.kind["may_mix"] and not FILE_SYSTEMS[fs]["copy_on_write"]
         self.mnt = os.path.join(work, "mnt")
+        self.trace = os.path.join(work, "trace")
         os.makedirs(self.mnt, exist_ok=True)
         self.expected = self.expected_bytes()
+        # Mode, owner, group and extended attributes (the ACL among them).
+        self.wanted = ((FILE_MODE, *FILE_OWNER, dict([(ACL_XATTR, FILE_ACL), USER_ATTRIBUTE]))
+                       if self.kind["exists"] else (CREATED_MODE, 0, 0, {}))
 
-    def writer(self, target, value):
-        """One update by the project's own writer, as an administrator would run it."""
-        result = subprocess.run([self.args.writer, "write", target, "Veltrane", "VATRate", value],
-                                capture_output=True, text=True, preexec_fn=lambda: os.umask(UMASK))
-        return result.returncode == 0 and result.stdout.strip() == "ok", result.stdout + result.stderr
+    def writer(self, target, value, recorded=False):
+        """One update by the writer, as an administrator would run it. The recorded one is
+        made by --recorded-writer where it is given, and runs with the fault library where
+        that is given: its calls traced, a flush taken out if asked."""
+        env = dict(os.environ)
+        if recorded and self.args.shim:
+            env.update(LD_PRELOAD=self.args.shim, VRU_FAULT_TRACE=self.trace)
+            if self.args.skip_flush:
+                env.update(VRU_FAULT_CALL="fsync", VRU_FAULT_NTH=str(self.args.skip_flush),
+                           VRU_FAULT_ACTION="skip")
+        writer = self.args.recorded_writer if recorded and self.args.recorded_writer \
+            else self.args.writer
+        result = subprocess.run([writer, "write", target, "Veltrane", "VATRate", value],
+                                capture_output=True, text=True, env=env,
+                                preexec_fn=lambda: os.umask(UMASK))
+        lines = result.stdout.splitlines()
+        if recorded and self.args.skip_flush and "injected" not in lines:
+            raise RuntimeError(f"the writer made no flush number {self.args.skip_flush}")
+        return result.returncode == 0 and lines[:1] == ["ok"], result.stdout + result.stderr
+
+    @staticmethod
+    def metadata(path):
+        status = os.stat(path)
+        # XFS lists its own on-disk form of the ACL too, as trusted.SGI_ACL_FILE.
+        attributes = {name: os.getxattr(path, name) for name in os.listxattr(path)
+                      if not name.startswith("trusted.SGI_ACL_")}
+        return (status.st_mode & 0o7777, status.st_uid, status.st_gid, attributes)
 
     def expected_bytes(self):
         """Old, new and next bytes, from the same writer on the tmpfs."""
@@ -355,7 +421,12 @@ class Scenario:
                 target = os.path.join(folder, SETTINGS)
                 with open(target, "wb") as settings:
                     settings.write(self.expected["old"])
+                os.chown(target, *FILE_OWNER)
+                os.setxattr(target, ACL_XATTR, FILE_ACL)
+                os.setxattr(target, *USER_ATTRIBUTE)
                 os.chmod(target, FILE_MODE)
+                if self.metadata(target) != self.wanted:
+                    raise RuntimeError(f"the file was set up as {self.metadata(target)}")
                 if self.kind["linked"]:
                     os.link(target, os.path.join(folder, LINK))
         finally:
@@ -378,7 +449,7 @@ class Scenario:
                 loop.flush()
                 recorder.mark("begin")
                 written, output = self.writer(os.path.join(self.mnt, FOLDER, SETTINGS),
-                                              self.kind["value"])
+                                              self.kind["value"], recorded=True)
                 recorder.mark("end")
                 if not written:
                     raise RuntimeError(f"the recorded update failed: {output}")
@@ -402,20 +473,27 @@ class Scenario:
         return records
 
     def inspect(self):
-        """What a power cut left: old, new, missing, empty, mixed, or a wrong mode."""
+        """What a power cut left: old, new, missing, empty, mixed, or other metadata."""
         folder = os.path.join(self.mnt, FOLDER)
         target = os.path.join(folder, SETTINGS)
         if not os.path.exists(target):
             return "missing"
         content = open(target, "rb").read()
-        mode = os.stat(target).st_mode & 0o7777
         if self.kind["linked"] and open(os.path.join(folder, LINK), "rb").read() != content:
             return "links differ"
         outcome = {self.expected["old"]: "old", self.expected["new"]: "new"}.get(content)
         if outcome is None:
             return "empty" if not content else self.mix(content)
-        wanted = FILE_MODE if self.kind["exists"] else CREATED_MODE
-        return outcome if mode == wanted else f"mode {mode:o}"
+        return outcome if self.metadata(target) == self.wanted else self.lost_metadata(target)
+
+    def lost_metadata(self, target):
+        mode, uid, gid, attributes = self.metadata(target)
+        wanted_mode, wanted_uid, wanted_gid, wanted_attributes = self.wanted
+        if (uid, gid) != (wanted_uid, wanted_gid):
+            return f"owner {uid}:{gid}"
+        if attributes != wanted_attributes:
+            return f"attributes {sorted(attributes)}"
+        return f"mode {mode:o}"
 
     def mix(self, content):
         """Which kind of mix: what an administrator would find in the file."""
@@ -439,6 +517,8 @@ class Scenario:
         content = open(os.path.join(folder, SETTINGS), "rb").read()
         if not outcome.startswith("mixed") and content != self.expected["next"]:
             return "next update wrote other bytes"
+        if outcome in ("old", "new") and self.metadata(os.path.join(folder, SETTINGS)) != self.wanted:
+            return "next update lost " + self.lost_metadata(os.path.join(folder, SETTINGS))
         debris = [name for name in os.listdir(folder) if name.endswith(".vrutmp")]
         return f"debris {debris}" if debris else None
 
@@ -458,39 +538,62 @@ class Scenario:
             loop.close()
             os.unlink(image)
 
+    def order_problems(self):
+        """What the traced calls of the recorded update did wrong; none without the trace."""
+        if not self.args.shim:
+            return []
+        checked = run(self.args.order_check, self.trace, FOLDER, check=False)
+        problems = [f"flush order: {line}" for line in checked.stdout.splitlines()]
+        if checked.returncode != 0 and not problems:
+            raise RuntimeError(f"the order check failed: {checked.stderr}")
+        return problems
+
+    def states(self, epochs, returned):
+        """(epoch, units kept of it): first the moment the update returned, holding only what
+        had been flushed by then, then a power cut in each epoch."""
+        rng = random.Random(f"{self.args.seed}/{self.fs}/{self.path}")
+        states = [(returned, ())]
+        for number, epoch in enumerate(epochs):
+            for kept in subsets(epoch, self.args.bound, rng):
+                if not kept and (number > 0 or number == returned):
+                    continue  # the same as the epoch before, whole, or as the first state
+                states.append((number, kept))
+        return states
+
+    def judge(self, outcome, problem, after_return):
+        """Whether a state broke the promise."""
+        allowed = {"old", "new"} | ({"missing"} if not self.kind["exists"] else set())
+        mix_allowed = self.mix_allowed and outcome.startswith("mixed")
+        return (after_return and outcome != "new") or not (outcome in allowed or mix_allowed) \
+            or problem is not None
+
     def run(self):
         base = os.path.join(self.work, "base.img")
         self.prepare(base)
         records = self.record(base)
-        units, durable, epochs, end_unit = cut_log(records)
-        rng = random.Random(f"{self.args.seed}/{self.fs}/{self.path}")
-        # (epoch, units kept of it, whether the update had returned): first the moment it
-        # returned, then a power cut in each epoch.
-        states = [(None, tuple(range(end_unit)), True)]
-        for number, (epoch, returned) in enumerate(epochs):
-            for kept in subsets(epoch, self.args.bound, rng):
-                if number > 0 and not kept:
-                    continue  # the same as the epoch before, whole
-                states.append((number, kept, returned))
-        allowed = {"old", "new"} | ({"missing"} if not self.kind["exists"] else set())
-        counts, failures = {}, []
-        for number, kept, returned in states:
-            chosen = list(kept)
-            if number is not None:
-                chosen += durable + [u for epoch, _ in epochs[:number] for u in epoch]
+        units, durable, epochs, returned = cut_log(records)
+        states = self.states(epochs, returned)
+        failures = self.order_problems()
+        counts, checked = {}, 0
+        for number, kept in states:
+            if failures and self.args.expect_failures:
+                break  # a self-test needs one failure, not all of them
+            chosen = list(kept) + durable + [u for epoch in epochs[:number] for u in epoch]
             outcome, problem = self.check_state(base, units, chosen)
+            checked += 1
             counts[outcome] = counts.get(outcome, 0) + 1
-            mix_allowed = self.kind["linked"] and outcome.startswith("mixed")
-            if (returned and outcome != "new") or not (outcome in allowed or mix_allowed) or problem:
-                where = ("when the update had returned" if number is None else
-                         f"in epoch {number} of {len(epochs)}, keeping {len(kept)} of its "
-                         f"{len(epochs[number][0])} blocks ({describe(kept)})")
-                failures.append(f"{where}: {outcome}" + (f"; {problem}" if problem else ""))
+            after_return = number >= returned
+            if self.judge(outcome, problem, after_return):
+                failures.append(
+                    f"in epoch {number} of {len(epochs)}"
+                    f"{' (the update had returned)' if after_return else ''}, keeping "
+                    f"{len(kept)} of its {len(epochs[number])} blocks ({describe(kept)}): "
+                    f"{outcome}" + (f"; {problem}" if problem else ""))
         os.unlink(base)
-        return {"fs": self.fs, "path": self.path, "writes": sum(len(e) for e, _ in epochs),
+        return {"fs": self.fs, "path": self.path, "writes": sum(len(e) for e in epochs),
                 "flushes": sum(1 for kind, _, _ in records if kind == "F"),
-                "epochs": len(epochs), "states": len(states), "counts": counts,
-                "every_subset": all(2 ** len(epoch) <= self.args.bound for epoch, _ in epochs),
+                "epochs": len(epochs), "states": checked, "counts": counts,
+                "every_subset": all(2 ** len(epoch) <= self.args.bound for epoch in epochs),
                 "failures": failures}
 
 
@@ -511,57 +614,108 @@ def in_private_namespace(argv):
                                os.path.abspath(__file__), *argv], env)
 
 
-def main(argv):
+def parse_arguments(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--recorder", required=True)
     parser.add_argument("--writer", required=True, help="tests/reliability/ini_writer")
     parser.add_argument("--fs", default="ext4,xfs,btrfs")
     parser.add_argument("--path", default=",".join(PATHS))
     parser.add_argument("--bound", type=int, default=16, help="states at most per epoch")
-    parser.add_argument("--seed", default="1")
+    parser.add_argument("--seed", default=os.environ.get("VRU_POWERLOSS_SEED"),
+                        help="of the sampled states; new on each run unless given")
     parser.add_argument("--direct-io", default="off", choices=("on", "off"),
                         help="the loop device's own I/O to the recorder; both log alike")
+    parser.add_argument("--recorded-writer",
+                        help="another writer for the recorded update only (a self-test)")
+    parser.add_argument("--shim", help="the fault library: trace the recorded update's calls")
+    parser.add_argument("--order-check", help="flush_order_check, which judges that trace")
+    parser.add_argument("--skip-flush", type=int, default=0,
+                        help="take the writer's Nth fsync out (needs --shim)")
     parser.add_argument("--expect-failures", action="store_true",
-                        help="succeed only where some state breaks the promise (a self-test)")
+                        help="succeed only where every file system and path breaks the promise, "
+                             "each stopping at its first failure (a self-test)")
     args = parser.parse_args(argv)
+    if bool(args.shim) != bool(args.order_check) or (args.skip_flush and not args.shim):
+        parser.error("--shim and --order-check go together, and --skip-flush needs them")
+    return args
+
+
+def replay_command(args, fs, path):
+    """The one command that runs this file system and path again with the same seed."""
+    command = [sys.executable, os.path.abspath(__file__), "--recorder", args.recorder,
+               "--writer", args.writer, "--fs", fs, "--path", path, "--bound", str(args.bound),
+               "--seed", str(args.seed), "--direct-io", args.direct_io]
+    if args.shim:
+        command += ["--shim", args.shim, "--order-check", args.order_check]
+    if args.skip_flush:
+        command += ["--skip-flush", str(args.skip_flush)]
+    if args.recorded_writer:
+        command += ["--recorded-writer", args.recorded_writer]
+    if args.expect_failures:
+        command.append("--expect-failures")
+    return shlex.join(command)
+
+
+def report(args, result, seconds):
+    outcomes = ", ".join(f"{n} {o}" for o, n in sorted(result["counts"].items()))
+    print(f"{result['fs']:6} {result['path']:8} {result['writes']:3} block writes, "
+          f"{result['flushes']:3} flushes, {result['epochs']:2} epochs: {result['states']:4} "
+          f"states{'' if result['every_subset'] or args.expect_failures else ' (sampled)'}: "
+          f"{outcomes} ({seconds:.1f} s)",
+          flush=True)
+    for failure in result["failures"]:
+        print(f"  FAILED: {failure}")
+    if result["failures"] and not args.expect_failures:
+        print(f"  replay: {replay_command(args, result['fs'], result['path'])}")
+
+
+def run_all(args, root):
+    """Every file system and path: their results, or None where this machine lacks one."""
+    results = []
+    calibrate(args, tempfile.mkdtemp(dir=root))
+    for fs in args.fs.split(","):
+        for path in args.path.split(","):
+            work = tempfile.mkdtemp(dir=root)
+            started = time.monotonic()
+            try:
+                result = Scenario(args, fs, path, work).run()
+            except Skip as reason:
+                print(f"SKIP: {reason}")
+                return None
+            results.append(result)
+            report(args, result, time.monotonic() - started)
+            shutil.rmtree(work)
+    return results
+
+
+def main(argv):
+    args = parse_arguments(argv)
     try:
         check_machine(args.fs.split(","))
     except Skip as reason:
         print(f"SKIP: {reason}")
         return SKIP
     in_private_namespace(argv)
+    if args.seed is None:
+        args.seed = str(secrets.randbelow(1_000_000))
+    print(f"seed {args.seed}, at most {args.bound} states an epoch (VRU_POWERLOSS_SEED or "
+          f"--seed gives it again)", flush=True)
 
-    results, failed = [], False
     root = tempfile.mkdtemp(prefix="vru-powerloss-")
     run("mount", "-t", "tmpfs", "-o", "size=2g", "tmpfs", root)
     try:
-        calibrate(args, tempfile.mkdtemp(dir=root))
-        for fs in args.fs.split(","):
-            for path in args.path.split(","):
-                work = tempfile.mkdtemp(dir=root)
-                started = time.monotonic()
-                try:
-                    result = Scenario(args, fs, path, work).run()
-                except Skip as reason:
-                    print(f"SKIP: {reason}")
-                    return SKIP
-                seconds = time.monotonic() - started
-                results.append(result)
-                outcomes = ", ".join(f"{n} {o}" for o, n in sorted(result["counts"].items()))
-                print(f"{fs:6} {path:8} {result['writes']:3} block writes, {result['flushes']:3} "
-                      f"flushes, {result['epochs']:2} epochs: {result['states']:4} "
-                      f"states{'' if result['every_subset'] else ' (sampled)'}: {outcomes} ({seconds:.1f} s)",
-                      flush=True)
-                for failure in result["failures"]:
-                    print(f"  FAILED: {failure}")
-                failed = failed or bool(result["failures"])
-                shutil.rmtree(work)
+        results = run_all(args, root)
     finally:
         run("umount", "-l", root, check=False)
         os.rmdir(root)
+    if results is None:
+        return SKIP
     if args.expect_failures:
-        print("The broken update was caught." if failed else "FAILED: the broken update passed.")
-        return 0 if failed else 1
+        passed = [f"{r['fs']} {r['path']}" for r in results if not r["failures"]]
+        print("The broken update was caught everywhere." if not passed else
+              f"FAILED: the broken update passed on {', '.join(passed)}.")
+        return 1 if passed else 0
+    failed = any(result["failures"] for result in results)
     print("Power-loss states: all kept the promise." if not failed else "Power-loss states FAILED.")
     return 1 if failed else 0
 

@@ -23,7 +23,13 @@ temp = path + ".unsafe.vrutmp"
 with open(temp, "wb") as out:
     out.write(new)
 if old:
-    os.chmod(temp, os.stat(path).st_mode & 0o7777)
+    # Everything but the sync as a careful writer does it: owner, attributes (the ACL among
+    # them) and mode carried over.
+    status = os.stat(path)
+    os.chown(temp, status.st_uid, status.st_gid)
+    for name in os.listxattr(path):
+        os.setxattr(temp, name, os.getxattr(path, name))
+    os.chmod(temp, status.st_mode & 0o7777)
 os.rename(temp, path)
 folder = os.open(os.path.dirname(path) or ".", os.O_RDONLY | os.O_DIRECTORY)
 os.fsync(folder)
