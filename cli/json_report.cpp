@@ -32,6 +32,8 @@ std::string Format(const rate_command::Outcome& outcome, bool check) {
     object["exit_status"] = outcome.exitStatus;
     if (outcome.failed)
         object["error"] = outcome.message;
+    if (!outcome.warnings.empty())
+        object["warnings"] = outcome.warnings;
     return Dump(object);
 }
 

@@ -64,6 +64,9 @@ Outcome Report(Outcome outcome, const std::string& rate, const rate_file::RateWr
         return Failure(outcome, exit_status::kReadBackDiffers,
                        ReadsBackDifferent(outcome.file, rate, write.readBack));
     outcome.message = check ? WouldChange(outcome, rate) : std::string(kUpdateSucceeded);
+    outcome.warnings = write.warnings;
+    for (const std::string& warning : outcome.warnings)
+        outcome.message += "\nWarning: " + warning;
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What `get` and `set` do with the settings file that was found, without any output.
 namespace rate_command {
@@ -17,6 +18,7 @@ struct Outcome {
     std::optional<bool> verified;      // the rate came back byte for byte
     std::string diff;                  // the file's lines changed, as `diff -u` shows them
     std::string message;               // for standard error, success or failure
+    std::vector<std::string> warnings; // of a success, each also in `message`
     bool failed = false;               // the message reports an error
 };
 

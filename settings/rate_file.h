@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // The VAT rate of one settings file, as the user sees it. The window and the command-line
 // companion both go through here, so that the rate crosses between the file's bytes and
@@ -24,6 +25,10 @@ struct RateWrite {
     std::string readBack;              // the rate a read gives afterwards
     bool readsBackSame = false;        // the file holds exactly the bytes that stand for it
     std::string diff; // the lines changed with their neighbours, as `diff -u` shows them
+    // What the user should know of a write that succeeded, a sentence each: another name of
+    // the file (a hard link) that still holds the old rate, since overlayfs gave the file
+    // written a copy of its own.
+    std::vector<std::string> warnings;
 };
 
 // Stores the UTF-8 text `rate` in the settings file, reads it back and tells whether the

@@ -2,6 +2,7 @@
 
 #include "settings/executable_path.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,12 @@ namespace file_system {
 // case (the first in byte order where several do). Files copied from Windows often carry
 // another case than the name we look for.
 [[nodiscard]] std::optional<std::string> FindFileIgnoringCase(const std::string& path);
+
+// How many names (hard links) the file at `path` has where it lies on overlayfs, as in a
+// container. Overlayfs gives a file of a lower layer a copy of its own in the upper layer
+// when it is first written, under the name written only: its other names keep the old
+// bytes, and the file then has fewer names than before. 0 on any other file system, where
+// the file cannot be looked at, behind a link that may not be followed, and on Windows.
+[[nodiscard]] std::uint64_t OverlayLinkCount(const std::string& path);
 
 } // namespace file_system

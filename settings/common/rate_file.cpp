@@ -2,6 +2,7 @@
 
 #include "settings/common/code_page.h"
 #include "settings/common/file_replace.h"
+#include "settings/common/file_system.h"
 #include "settings/common/ini_document.h"
 #include "settings/common/line_diff.h"
 #include "settings/common/text_encoding.h"
@@ -140,8 +141,15 @@ std::optional<std::string> ReadStoredRate(const std::string& settingsFile) {
 RateWrite StoreRate(const std::string& settingsFile, const std::string& rate, bool describe) {
     TIniFile ini(settingsFile);
     RateEdit edit(settingsFile, rate, describe);
+    // A hard link cannot be kept where overlayfs copies the file up; the write still is
+    // right for the name given, so it is told, not refused.
+    const std::uint64_t namesBefore = file_system::OverlayLinkCount(settingsFile);
     ini.WriteString(kSection, kRateKey, edit.ValueCallback(), edit.WatchCallback());
     RateWrite& result = edit.Result();
+    if (namesBefore > 1 && file_system::OverlayLinkCount(settingsFile) < namesBefore)
+        result.warnings.push_back("'" + settingsFile +
+                                  "' lies on overlayfs, which gave it a copy of its own when it "
+                                  "was written: its other names (hard links) keep the old rate.");
     const auto stored = ini.ReadStoredString(kSection, kRateKey);
     result.readsBackSame =
         stored && stored->encoding == edit.Encoding() && stored->value == edit.Written();

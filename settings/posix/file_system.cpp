@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <memory>
 #include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +126,19 @@ bool FileExists(const std::string& path) {
            fstatat(walk.place->directory.Get(), walk.place->name.c_str(), &status,
                    AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(status.st_mode);
+}
+
+std::uint64_t OverlayLinkCount(const std::string& path) {
+    const path_walk::Walk walk = path_walk::WalkTo(path);
+    struct stat status {};
+    struct statfs system {};
+    if (walk.untrusted || !walk.place ||
+        fstatat(walk.place->directory.Get(), walk.place->name.c_str(), &status,
+                AT_SYMLINK_NOFOLLOW) != 0 ||
+        fstatfs(walk.place->directory.Get(), &system) != 0 ||
+        system.f_type != OVERLAYFS_SUPER_MAGIC)
+        return 0;
+    return status.st_nlink;
 }
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {

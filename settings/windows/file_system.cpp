@@ -49,6 +49,11 @@ bool FileExists(const std::string& path) {
     return file && file_handle::IsRegularFile(file.Get());
 }
 
+// Overlayfs is Linux's own.
+std::uint64_t OverlayLinkCount(const std::string&) {
+    return 0;
+}
+
 // The system's lookup already ignores letter case (and knows short 8.3 names), so a
 // candidate it finds is adopted exactly as written: the status text shows the name the
 // program looked for, as Windows users have always seen it.

@@ -23,6 +23,17 @@ TEST(JsonReport, CarriesEveryFieldOfASuccessAndNoError) {
         "diff": "--- f\n+++ f\n@@ -1 +1 @@\n-VATRate=17.5\n+VATRate=20\n"})"));
 }
 
+// A success can carry what the user should know (a hard link that kept the old rate); a
+// report without any has no such key, as before.
+TEST(JsonReport, WarningsListedOnlyWhereThereAreAny) {
+    rate_command::Outcome outcome;
+    outcome.file = "/srv/v/veltrane.vlt";
+    EXPECT_FALSE(json::parse(json_report::Format(outcome, false)).contains("warnings"));
+    outcome.warnings = {"one", "two"};
+    EXPECT_EQ(json::parse(json_report::Format(outcome, false))["warnings"],
+              json::parse(R"(["one", "two"])"));
+}
+
 // "No rate" and "the default rate" look alike in the file's reading; the report tells them.
 TEST(JsonReport, AbsentRateIsNullWithTheDefaultNamedApart) {
     rate_command::Outcome outcome;

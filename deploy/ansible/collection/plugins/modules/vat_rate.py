@@ -22,6 +22,8 @@ description:
   - Fails the host where no settings file is found, the file cannot be written (the message
     gives the reason, such as C(Permission denied) or C(Read-only file system)) or the rate
     does not read back the same (the message says what a read gives instead).
+  - Warns where the write succeeded but another name of the file (a hard link) keeps the old
+    rate, as on overlayfs in a container whose image holds the file under two names.
   - C(vat-rate) must be installed on the managed host (Debian package C(vat-rate)).
 options:
   rate:
@@ -230,6 +232,9 @@ def main():
     if refusal:
         module.fail_json(msg=refusal)
     status, report, stderr = run_vat_rate(module, find_program(module))
+    # Such as a hard link that overlayfs broke when it copied the file up: shown, not failed.
+    for warning in report.get("warnings") or []:
+        module.warn(warning)
     result = {key: report.get(key) for key in REPORTED}
     if status >= UNREADABLE:
         for unknown in ("before", "default", "after", "verified"):
