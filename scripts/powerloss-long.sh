@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The power-loss test at length: more crash states in each stretch between two flushes,
 # several seeds, and the loop device both with and without its own direct I/O to the
-# recorder; then the rewrite in place done in another order, for comparison, and an unsafe
+# recorder; then the rewrite in place done in two other orders, for comparison, and an unsafe
 # writer of another shape than ours (its bytes never synced), which must be caught. Prints
 # one line per file system and write path, the figures for docs/reliability.md, and each
 # run's seed; a failure prints the one command that replays it. CI runs the short form
@@ -47,6 +47,9 @@ done
 # mixes are counted, not failed, on these paths).
 echo "== the rewrite in place in another order (bytes synced before the size), bound $bound"
 "${driver[@]}" --writer tests/powerloss/other_order_writer.py --bound "$bound" --fs ext4,xfs \
+    --path inplace,inplace-grow,inplace-small || status=$?
+echo "== the rewrite in place as the file emptied, then written whole, bound $bound"
+"${driver[@]}" --writer tests/powerloss/truncate_first_writer.py --bound "$bound" --fs ext4,xfs \
     --path inplace,inplace-grow,inplace-small || status=$?
 # (ext4 rescues a file renamed over another with its auto_da_alloc heuristic.)
 echo "== an update whose new file's bytes are never synced, which must be caught"
