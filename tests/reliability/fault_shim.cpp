@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -350,6 +351,17 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
 int fstat(int fd, struct stat* status) noexcept {
     static auto real = Real<decltype(&fstat)>("fstat");
     return InterceptFd("fstat", fd) ? -1 : real(fd, status);
+}
+
+// Tells which file system holds the file (overlayfs breaks hard links on a write).
+int fstatfs(int fd, struct statfs* status) noexcept {
+    static auto real = Real<decltype(&fstatfs)>("fstatfs");
+    return InterceptFd("fstatfs", fd) ? -1 : real(fd, status);
+}
+
+int fstatfs64(int fd, struct statfs64* status) noexcept {
+    static auto real = Real<decltype(&fstatfs64)>("fstatfs64");
+    return InterceptFd("fstatfs", fd) ? -1 : real(fd, status);
 }
 
 int stat(const char* path, struct stat* status) noexcept {
