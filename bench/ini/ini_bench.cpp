@@ -27,8 +27,12 @@ constexpr std::int64_t kLarge = std::int64_t{16} << 20;
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
 constexpr std::int64_t kSparseSizes[] = {kGiB, 4 * kGiB};
 constexpr double kSparseReadGoal = 2.0;
-// An ordinary read at most this many times its floor, a write at most this many.
-constexpr double kReadGoal = 1.5;
+// A sparse file far larger than any settings file, which `cat` would take minutes over: its
+// holes hold no line break and no key, so a read costs time by the file's data alone.
+constexpr std::int64_t kHugeSparse = 64 * kGiB;
+constexpr double kHugeSparseReadGoalSeconds = 0.1;
+// An ordinary read and write at most this many times their floors.
+constexpr double kReadGoal = 1.2;
 constexpr double kWriteGoal = 1.2;
 
 // The file every benchmark works on, in a directory of its own that goes with it.
@@ -102,8 +106,12 @@ struct SparseFile {
     explicit SparseFile(const benchmark::State& state) : path(directory.File("veltrane.ini")) {
         MakeSparseFile(path, static_cast<std::uint64_t>(state.range(0)));
         // The first read of a new sparse file costs several times any later one, whoever
-        // reads it: that one is not timed, for any benchmark.
-        CatFile(path);
+        // reads it: that one is not timed, for any benchmark. `cat` would take minutes over
+        // the largest, whose first read is our own.
+        if (state.range(0) < kHugeSparse)
+            CatFile(path);
+        else
+            TIniFile(path).ReadString(kSection, kKey, "");
     }
     TempDir directory;
     std::string path;
@@ -143,10 +151,12 @@ void Register(const char* name, void (*function)(benchmark::State&)) {
         ->Unit(benchmark::kMicrosecond);
 }
 
-void RegisterSparse(const char* name, void (*function)(benchmark::State&)) {
+void RegisterSparse(const char* name, void (*function)(benchmark::State&), bool huge) {
     benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(name, function);
     for (const std::int64_t size : kSparseSizes)
         benchmark->Arg(size);
+    if (huge)
+        benchmark->Arg(kHugeSparse);
     benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
@@ -195,6 +205,7 @@ private:
 
     void PrintRatioRow(std::int64_t size) const;
     void PrintSparseRow(std::int64_t size) const;
+    void PrintHugeSparseRow() const;
     void PrintGrowth(const char* label, const std::string& name) const;
     void PrintGoal(const char* label, const std::string& name, const std::string& floor,
                    std::int64_t size, double goal) const;
@@ -275,6 +286,22 @@ void SummaryReporter::PrintSparseRow(std::int64_t size) const {
     std::printf("\n");
 }
 
+void SummaryReporter::PrintHugeSparseRow() const {
+    const double read = Seconds("ReadSparse", kHugeSparse);
+    const double write = Seconds("WriteSparse", kHugeSparse);
+    if (read < 0 && write < 0)
+        return;
+    std::printf("%-8s", (std::to_string(kHugeSparse >> 30) + " GiB").c_str());
+    PrintMilliseconds(read);
+    std::printf(" %11s %7s", "-", "-");
+    if (read > 0)
+        std::printf(" %-6s", read <= kHugeSparseReadGoalSeconds ? "met" : "MISSED");
+    else
+        std::printf(" %-6s", "");
+    PrintMilliseconds(write);
+    std::printf("\n");
+}
+
 void SummaryReporter::PrintSummary() const {
     std::printf("\nSummary (real time per operation%s)\n", medians_.empty() ? "" : ", medians");
     std::printf("%-8s %11s %11s %7s %11s %11s %7s\n", "size", "read", "read floor", "ratio",
@@ -290,11 +317,14 @@ void SummaryReporter::PrintSummary() const {
         PrintGoal("read", "ReadString", "ReadFloor", size, kReadGoal);
         PrintGoal("write", "WriteString", "WriteFloor", size, kWriteGoal);
     }
-    std::printf("\nSparse files of NUL bytes without a line break (read goal <= %.2fx cat):\n",
-                kSparseReadGoal);
+    std::printf("\nSparse files of NUL bytes without a line break (read goal <= %.2fx cat, and "
+                "under %.1f s at %lld GiB):\n",
+                kSparseReadGoal, kHugeSparseReadGoalSeconds,
+                static_cast<long long>(kHugeSparse >> 30));
     std::printf("%-8s %11s %11s %7s %-6s %11s\n", "size", "read", "cat", "ratio", "goal", "write");
     for (const std::int64_t size : kSparseSizes)
         PrintSparseRow(size);
+    PrintHugeSparseRow();
 }
 
 } // namespace
@@ -304,9 +334,9 @@ int main(int argc, char** argv) {
     Register("ReadFloor", ReadFloor);
     Register("WriteString", IniWriteString);
     Register("WriteFloor", WriteFloor);
-    RegisterSparse("ReadSparse", IniReadSparse);
-    RegisterSparse("CatFloor", CatFloor);
-    RegisterSparse("WriteSparse", IniWriteSparse);
+    RegisterSparse("ReadSparse", IniReadSparse, true);
+    RegisterSparse("CatFloor", CatFloor, false);
+    RegisterSparse("WriteSparse", IniWriteSparse, true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

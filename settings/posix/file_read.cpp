@@ -16,6 +16,12 @@ namespace {
 // bytes read stay in the processor's cache while they are searched.
 constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
+// The bytes read at the start of a hole: enough to settle whatever came before it (a CR
+// whose LF may follow), few enough to cost nothing.
+constexpr std::size_t kHoleLead = 64;
+
+constexpr std::uint64_t kNoHole = UINT64_MAX;
+
 // The size of an open regular file, or nullopt where it is none.
 std::optional<std::size_t> RegularFileSize(int fd) {
     struct stat status {};
@@ -25,7 +31,7 @@ std::optional<std::size_t> RegularFileSize(int fd) {
 }
 
 // Bytes read at `offset` into `buffer`: 0 at the end of the file, -1 on an error.
-ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::size_t offset) {
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
     for (;;) {
         const ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
         if (got >= 0 || errno != EINTR)
@@ -45,6 +51,41 @@ std::optional<FileWindow> FileWindow::Start(int fd, std::size_t chunkBytes) {
 
 FileWindow::FileWindow(int fd, std::size_t capacity)
     : fd_(fd), capacity_(capacity), data_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+
+// Asks the file system where the next hole at or after the read offset starts, or, where
+// the offset stands in one, where it ends. A file system that tells of no holes has none.
+void FileWindow::FindHole() {
+    holeBegin_ = holeEnd_ = kNoHole;
+    const off_t data = lseek(fd_, static_cast<off_t>(offset_), SEEK_DATA);
+    if (data < 0) {
+        // No data from here on: a hole up to the file's end, where it has not ended yet.
+        struct stat status {};
+        if (errno == ENXIO && fstat(fd_, &status) == 0) {
+            holeBegin_ = offset_;
+            holeEnd_ = std::max<std::uint64_t>(offset_, static_cast<std::uint64_t>(status.st_size));
+        }
+        return;
+    }
+    if (static_cast<std::uint64_t>(data) > offset_) {
+        holeBegin_ = offset_;
+        holeEnd_ = static_cast<std::uint64_t>(data);
+        return;
+    }
+    // In data: where it gives way to a hole is asked again once the read gets there.
+    if (const off_t hole = lseek(fd_, static_cast<off_t>(offset_), SEEK_HOLE); hole >= 0)
+        holeBegin_ = holeEnd_ = static_cast<std::uint64_t>(hole);
+}
+
+// A read ends where a hole starts, so that the reader may pass over it; inside a hole it
+// takes only the hole's first bytes.
+std::size_t FileWindow::ReadSize() const noexcept {
+    const std::size_t room = capacity_ - end_;
+    if (offset_ < holeBegin_)
+        return static_cast<std::size_t>(std::min<std::uint64_t>(room, holeBegin_ - offset_));
+    if (offset_ < holeEnd_)
+        return std::min(room, kHoleLead);
+    return room;
+}
 
 // The kept bytes move to the front where they fill at most half the buffer; else the
 // buffer doubles, so that a long line or a file kept whole costs linear time.
@@ -66,13 +107,21 @@ void FileWindow::MakeRoom() {
 
 bool FileWindow::ReadMore() {
     MakeRoom();
-    const ssize_t got = ReadAt(fd_, data_.get() + end_, capacity_ - end_, offset_);
+    if (offset_ >= holeEnd_)
+        FindHole();
+    const ssize_t got = ReadAt(fd_, data_.get() + end_, ReadSize(), offset_);
     if (got < 0)
         return false;
     atEnd_ = got == 0;
     end_ += static_cast<std::size_t>(got);
     offset_ += static_cast<std::size_t>(got);
     return true;
+}
+
+void FileWindow::PassHole(PieceScan& scan) {
+    if (begin_ == end_ && offset_ > holeBegin_ && offset_ < holeEnd_ &&
+        scan.PassZeros(holeEnd_ - offset_))
+        offset_ = holeEnd_;
 }
 
 bool ScanFile(int fd, PieceScan& scan) {
@@ -85,6 +134,7 @@ bool ScanFile(int fd, PieceScan& scan) {
         if (scan.Advance(window->Bytes(), window->AtEnd()))
             return true;
         window->Drop(scan.Searched());
+        window->PassHole(scan);
     }
 }
 

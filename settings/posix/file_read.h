@@ -3,6 +3,7 @@
 #include "settings/common/piece_scan.h"
 #include "settings/posix/unique_fd.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,10 @@ namespace file_read {
 // An open regular file read from its start a piece at a time into a window that keeps only
 // the bytes its reader still needs: a large file then passes through a buffer small enough
 // to stay in the processor's cache, where a fresh buffer of the file's size would cost more
-// to fill than all the searching done in it.
+// to fill than all the searching done in it. The holes of a sparse file, which hold nothing
+// but NUL bytes, need not be read: a read stops where one starts, reads a few of its bytes,
+// and its reader may pass over the rest (PassHole), so that reading costs time by the
+// file's data, not by its size.
 class FileWindow {
 public:
     // A read of `fd` (kept open by the caller) in pieces of about `chunkBytes`, or nullopt
@@ -28,6 +32,10 @@ public:
     // Forgets the first `count` bytes of Bytes(), which the reader has done with.
     void Drop(std::size_t count) noexcept { begin_ += count; }
 
+    // Where the reader has done with every byte read, and the read stands inside a hole
+    // after its first bytes: offers `scan` the rest of the hole to pass over unread.
+    void PassHole(PieceScan& scan);
+
     // Whether the file's end has been reached.
     bool AtEnd() const noexcept { return atEnd_; }
 
@@ -37,13 +45,19 @@ public:
 private:
     FileWindow(int fd, std::size_t capacity);
     void MakeRoom();
+    void FindHole();
+    std::size_t ReadSize() const noexcept;
 
     int fd_;
     std::size_t capacity_;
     std::unique_ptr<char[]> data_;
-    std::size_t begin_ = 0;  // the first byte kept
-    std::size_t end_ = 0;    // just after the last byte read
-    std::size_t offset_ = 0; // the file offset of `end_`
+    std::size_t begin_ = 0;    // the first byte kept
+    std::size_t end_ = 0;      // just after the last byte read
+    std::uint64_t offset_ = 0; // the file offset of `end_`
+    // The first hole the file system tells of at or after `offset_`: [holeBegin_, holeEnd_),
+    // empty where it tells of none, or where the hole's end is not yet asked.
+    std::uint64_t holeBegin_ = 0;
+    std::uint64_t holeEnd_ = 0;
     bool atEnd_ = false;
 };
 
