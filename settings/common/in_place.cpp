@@ -79,51 +79,83 @@ private:
     std::size_t pieceSize_ = 0;
 };
 
+// One rewrite under way: the change, and what it keeps to put the old bytes back should a
+// step fail.
+class Rewriting {
+public:
+    Rewriting(File& file, std::uint64_t size, const ByteChange& change)
+        : file_(file), size_(size), change_(change),
+          tailBegin_(std::min<std::uint64_t>(size, change.offset + change.removed)),
+          newSize_(tailBegin_ + change.inserted.size() - change.removed + (size - tailBegin_)),
+          shift_(static_cast<std::int64_t>(change.inserted.size()) -
+                 static_cast<std::int64_t>(change.removed)) {
+        // What the write covers of the old bytes: the replaced ones are kept to put back.
+        if (change.removed <= kKeptForUndo)
+            replaced_ = ReadExactly(file, change.offset, change.removed);
+    }
+
+    void Apply() {
+        if (newSize_ > size_)
+            file_.Reserve(size_, newSize_);
+        WriteChange();
+        if (newSize_ < size_)
+            file_.SetSize(newSize_);
+        file_.Sync();
+    }
+
+    // Puts back what was written, as far as it can; never throws.
+    void PutBackQuietly() noexcept {
+        try {
+            if (move_)
+                move_->UndoQuietly();
+            else if (!tail_.empty())
+                file_.Write({tail_}, tailBegin_);
+            if (replaced_)
+                file_.Write({*replaced_}, change_.offset);
+        } catch (...) {
+        }
+        try {
+            file_.SetSize(size_);
+            file_.Sync();
+        } catch (...) {
+        }
+    }
+
+private:
+    // A short tail moves with the change, in one write; a long one a piece at a time first.
+    void WriteChange() {
+        const std::uint64_t tailSize = size_ - tailBegin_;
+        if (shift_ == 0) {
+            file_.Write({change_.inserted}, change_.offset);
+        } else if (tailSize <= kPieceBytes) {
+            tail_ = ReadExactly(file_, tailBegin_, static_cast<std::size_t>(tailSize));
+            file_.Write({change_.inserted, tail_}, change_.offset);
+        } else {
+            move_.emplace(file_, tailBegin_, size_, shift_);
+            move_->Run();
+            file_.Write({change_.inserted}, change_.offset);
+        }
+    }
+
+    File& file_;
+    std::uint64_t size_;
+    const ByteChange& change_;
+    std::uint64_t tailBegin_;
+    std::uint64_t newSize_;
+    std::int64_t shift_;
+    std::optional<std::string> replaced_;
+    std::string tail_;
+    std::optional<Move> move_;
+};
+
 } // namespace
 
 void Rewrite(File& file, std::uint64_t size, const ByteChange& change) {
-    const std::uint64_t tailBegin = std::min<std::uint64_t>(size, change.offset + change.removed);
-    const std::uint64_t tailSize = size - tailBegin;
-    const std::uint64_t newSize = tailBegin + change.inserted.size() - change.removed + tailSize;
-    const std::int64_t shift = static_cast<std::int64_t>(change.inserted.size()) -
-                               static_cast<std::int64_t>(change.removed);
-    // What the write covers of the old bytes: the replaced ones are kept to put back.
-    std::optional<std::string> replaced;
-    if (change.removed <= kKeptForUndo)
-        replaced = ReadExactly(file, change.offset, change.removed);
-    std::string tail; // a short tail moves with the change, in one write
-    std::optional<Move> move;
+    Rewriting rewriting(file, size, change);
     try {
-        if (newSize > size)
-            file.Reserve(size, newSize);
-        if (shift == 0) {
-            file.Write({change.inserted}, change.offset);
-        } else if (tailSize <= kPieceBytes) {
-            tail = ReadExactly(file, tailBegin, static_cast<std::size_t>(tailSize));
-            file.Write({change.inserted, tail}, change.offset);
-        } else {
-            move.emplace(file, tailBegin, size, shift);
-            move->Run();
-            file.Write({change.inserted}, change.offset);
-        }
-        if (newSize < size)
-            file.SetSize(newSize);
-        file.Sync();
+        rewriting.Apply();
     } catch (...) {
-        try {
-            if (move)
-                move->UndoQuietly();
-            else if (!tail.empty())
-                file.Write({tail}, tailBegin);
-            if (replaced)
-                file.Write({*replaced}, change.offset);
-        } catch (...) {
-        }
-        try {
-            file.SetSize(size);
-            file.Sync();
-        } catch (...) {
-        }
+        rewriting.PutBackQuietly();
         throw;
     }
 }
