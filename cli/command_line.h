@@ -9,13 +9,14 @@
 // never lead to a partial write.
 namespace command_line {
 
-enum class Action { Get, Set, Help, Version };
+enum class Action { Get, Set, Compare, Help, Version };
 
 struct Command {
     Action action = Action::Help;
-    std::string rate;                // Set only
+    std::string rate;                // Set and Compare only
     std::optional<std::string> path; // a settings file or a folder; none: the current folder
     bool check = false;              // Set only: change nothing, tell whether it would change
+    bool allowEmpty = false;         // Set and Compare: an empty RATE is meant, not a slip
     bool json = false;
 };
 

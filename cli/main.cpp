@@ -29,20 +29,32 @@ int UsageError(const command_line::ParseResult& parsed) {
 
 rate_command::Outcome Run(const command_line::Command& command) {
     const settings_location::Location location = settings_location::Locate(command.path);
-    if (command.action == command_line::Action::Get)
+    switch (command.action) {
+    case command_line::Action::Get:
         return rate_command::Get(location);
-    return rate_command::Set(location, command.rate, command.check);
+    case command_line::Action::Compare:
+        return rate_command::Compare(location, command.rate);
+    default:
+        return rate_command::Set(location, command.rate, command.check);
+    }
 }
 
+bool PrintsRate(const command_line::Command& command) {
+    return command.action == command_line::Action::Get ||
+           command.action == command_line::Action::Compare;
+}
+
+// With --json, standard error carries failures alone: PowerShell remoting and Intune show
+// whatever arrives there as red error lines, a success among them.
 int Report(const command_line::Command& command, const rate_command::Outcome& outcome) {
     if (command.json)
         std::cout << json_report::Format(outcome, command.check) << '\n';
-    else if (command.action == command_line::Action::Get && !outcome.failed)
+    else if (PrintsRate(command) && !outcome.failed)
         console_text::Write(Stream::Output,
                             terminal_text::ForStream(stdout, outcome.before.value_or(std::string(
                                                                  settings_texts::kDefaultRate))) +
                                 '\n');
-    if (!outcome.message.empty())
+    if (!outcome.message.empty() && (outcome.failed || !command.json))
         console_text::Write(Stream::Error,
                             terminal_text::ForStream(stderr, outcome.message) + '\n');
     return outcome.exitStatus;

@@ -22,10 +22,20 @@ Outcome Failure(Outcome outcome, int exitStatus, std::string message) {
 }
 
 std::optional<Outcome> LocationFailure(const Location& location) {
-    if (location.kind == Kind::NotFileOrFolder)
+    switch (location.kind) {
+    case Kind::NotFileOrFolder:
         return Failure({}, exit_status::kUsageError, location.message);
-    if (location.kind == Kind::NotFound)
+    case Kind::NotFound:
         return Failure({}, exit_status::kNoSettingsFile, location.message);
+    case Kind::Unreadable: {
+        Outcome outcome;
+        outcome.file = location.file;
+        return Failure(outcome, exit_status::kUnreadable,
+                       error_message::WithFinalPeriod(location.message));
+    }
+    case Kind::Found:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -78,6 +88,13 @@ Outcome Get(const Location& location) {
     Outcome outcome;
     outcome.file = location.file;
     outcome.before = location.stored;
+    return outcome;
+}
+
+Outcome Compare(const Location& location, const std::string& rate) {
+    Outcome outcome = Get(location);
+    if (!outcome.failed && outcome.before.value_or(std::string(kDefaultRate)) != rate)
+        outcome.exitStatus = exit_status::kReadBackDiffers;
     return outcome;
 }
 

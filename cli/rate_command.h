@@ -25,6 +25,10 @@ struct Outcome {
 // The rate the located file holds.
 Outcome Get(const settings_location::Location& location);
 
+// The rate the located file holds, with exit status 1 where it is not `rate` byte for byte;
+// a file without a rate holds the default, which Veltrane then uses.
+Outcome Compare(const settings_location::Location& location, const std::string& rate);
+
 // Writes `rate` into the located file unless it holds it already, and reads it back.
 // With `check`, takes every step of that short of writing and tells what the write would
 // do: the same exit status and, for a failure, the same message.

@@ -30,6 +30,12 @@ Location Find(const std::string& path, Look look, std::optional<std::string> pla
     const settings_session::Discovery discovery = settings_session::Discover(path, look);
     if (!discovery.found)
         return {Kind::NotFound, {}, {}, NotFoundAt(place.value_or(discovery.folder)), {}};
+    if (!discovery.readFailure.empty())
+        return {Kind::Unreadable,
+                discovery.file,
+                {},
+                "Unable to read " + discovery.file + ": " + discovery.readFailure,
+                {}};
     return {Kind::Found, discovery.file, discovery.rate, {}, discovery.stored};
 }
 

@@ -11,13 +11,14 @@ enum class Kind {
     Found,           // `file` is the settings file, `rate` what it holds
     NotFound,        // no settings file there; `message` says where it was looked for
     NotFileOrFolder, // PATH names a device, a pipe or the like; `message` says so
+    Unreadable,      // `file` is the settings file, which cannot be read; `message` says why
 };
 
 struct Location {
     Kind kind = Kind::NotFound;
     std::string file;                  // the path as it stands on disk, letter case included
     std::string rate;                  // the stored rate, or the default where the file holds none
-    std::string message;               // for NotFound and NotFileOrFolder
+    std::string message;               // for NotFound, NotFileOrFolder and Unreadable
     std::optional<std::string> stored; // the stored rate, nullopt where the file holds none
 };
 

@@ -19,6 +19,10 @@ struct Discovery {
     std::string folder; // where it was looked for: the folder searched, or the named file's
     std::string rate;   // found: the rate it holds (UTF-8), or the default where it holds none
     std::optional<std::string> stored; // found: the rate it holds, nullopt where none
+    // Found, but it cannot be read (no right to, or another program holds it open without
+    // sharing it): why, in the system's words; "" where it was read. The window shows the
+    // default rate then, as for a file without one; a script must not take it for one.
+    std::string readFailure;
 };
 
 // Where to look: in a folder for the settings file, or at one file.

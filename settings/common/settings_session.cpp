@@ -2,6 +2,7 @@
 
 #include "settings/common/file_replace.h"
 #include "settings/common/file_system.h"
+#include "settings/common/stored_value.h"
 #include "settings/settings_texts.h"
 
 namespace settings_session {
@@ -28,6 +29,11 @@ Discovery LoadFile(const std::string& candidate) {
     // is here.
     discovery.stored = rate_file::ReadStoredRate(discovery.file);
     discovery.rate = discovery.stored.value_or(std::string(kDefaultRate));
+    // Asked only where nothing was read, so a file with a rate is opened once.
+    if (!discovery.stored) {
+        if (const std::error_code error = stored_value::OpenFailure(discovery.file))
+            discovery.readFailure = file_replace::ReasonOf(std::system_error(error));
+    }
     return discovery;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // Reading one value out of a settings file, as the platform's file calls allow.
 namespace stored_value {
@@ -20,5 +21,10 @@ std::optional<TStoredString> Read(const std::string& fileName, std::string_view 
 // answer (say ini_document::ValueScan, whose Change() then plans a write without making
 // it); false where the file cannot be opened or read.
 bool Scan(const std::string& fileName, PieceScan& scan);
+
+// Why the file at `fileName` cannot be opened as Read opens it, in the system's code; no
+// error where it can be, and none where a link on the way is one that is never followed
+// (see file_replace::UntrustedLink), since that reads as nothing by design.
+std::error_code OpenFailure(const std::string& fileName);
 
 } // namespace stored_value

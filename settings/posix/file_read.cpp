@@ -22,6 +22,9 @@ constexpr std::size_t kHoleLead = 64;
 
 constexpr std::uint64_t kNoHole = UINT64_MAX;
 
+// O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects it.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
 // The size of an open regular file, or nullopt where it is none.
 std::optional<std::size_t> RegularFileSize(int fd) {
     struct stat status {};
@@ -139,10 +142,8 @@ bool ScanFile(int fd, PieceScan& scan) {
 }
 
 UniqueFd OpenForReading(const std::string& path) {
-    // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; fstat then rejects it.
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     // A path without any link opens in one call, as most do.
-    if (UniqueFd fd = path_walk::OpenWithoutLinks(path, kFlags))
+    if (UniqueFd fd = path_walk::OpenWithoutLinks(path, kReadFlags))
         return fd;
     // A name that keeps turning into a link while we walk to it reads as nothing.
     constexpr int kMaxWalks = 100;
@@ -152,11 +153,24 @@ UniqueFd OpenForReading(const std::string& path) {
             return UniqueFd();
         // O_NOFOLLOW: a link that took the name since the walk was not judged.
         UniqueFd fd(
-            openat(walk.place->directory.Get(), walk.place->name.c_str(), kFlags | O_NOFOLLOW));
+            openat(walk.place->directory.Get(), walk.place->name.c_str(), kReadFlags | O_NOFOLLOW));
         if (fd || errno != ELOOP)
             return fd;
     }
     return UniqueFd();
+}
+
+int OpenForReadingError(const std::string& path) {
+    const path_walk::Walk walk = path_walk::WalkTo(path);
+    if (walk.untrusted)
+        return 0;
+    if (!walk.place)
+        return walk.error;
+    const UniqueFd fd(
+        openat(walk.place->directory.Get(), walk.place->name.c_str(), kReadFlags | O_NOFOLLOW));
+    // ELOOP: a link took the name since the walk, which the read walks again.
+    const int error = fd ? 0 : errno;
+    return error == ELOOP ? 0 : error;
 }
 
 } // namespace file_read

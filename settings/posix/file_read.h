@@ -66,6 +66,10 @@ private:
 // path_walk): a file behind another user's link is never opened, and reads as nothing.
 UniqueFd OpenForReading(const std::string& path);
 
+// Why OpenForReading(path) gives no descriptor: the errno of the step that failed; 0 where
+// it opens, or where a link on the way is one that is never followed.
+int OpenForReadingError(const std::string& path);
+
 // Runs `scan` over the bytes of an open regular file from its start until it knows its
 // answer, through a window that keeps only what the scan still needs; false where the
 // file is no regular file or a read fails.

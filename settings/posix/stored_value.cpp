@@ -18,4 +18,8 @@ std::optional<TStoredString> Read(const std::string& fileName, std::string_view 
     return scan.Stored();
 }
 
+std::error_code OpenFailure(const std::string& fileName) {
+    return {file_read::OpenForReadingError(fileName), std::generic_category()};
+}
+
 } // namespace stored_value

@@ -22,4 +22,11 @@ std::optional<TStoredString> Read(const std::string& fileName, std::string_view 
     return scan.Stored();
 }
 
+// Veltrane running may hold the file open without read sharing: that is the usual cause.
+std::error_code OpenFailure(const std::string& fileName) {
+    const UniqueHandle file = file_handle::OpenExisting(fileName, GENERIC_READ, 0);
+    const DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    return {static_cast<int>(error), std::system_category()};
+}
+
 } // namespace stored_value

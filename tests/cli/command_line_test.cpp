@@ -37,7 +37,21 @@ TEST(CommandLine, AcceptsEveryValidForm) {
          "-d",
          false,
          false},
-        {"empty rate", {"set", ""}, Action::Set, "", std::nullopt, false, false},
+        {"empty rate asked for",
+         {"set", "--allow-empty", "", "d"},
+         Action::Set,
+         "",
+         "d",
+         false,
+         false},
+        {"compare", {"compare", "20", "d"}, Action::Compare, "20", "d", false, false},
+        {"compare as json",
+         {"compare", "--json", "--", "-5"},
+         Action::Compare,
+         "-5",
+         std::nullopt,
+         false,
+         true},
         {"lone hyphen is an operand", {"set", "-", "d"}, Action::Set, "-", "d", false, false},
         {"rate with blanks and quotes",
          {"set", " \"20\" "},
@@ -90,6 +104,13 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
         {"carriage return in rate", {"set", "20\r"}, "line break"},
         {"NUL in rate", {"set", "20\0x"s}, "NUL"},
         {"check with get", {"get", "--check"}, "--check goes with 'set' only"},
+        {"check with compare", {"compare", "--check", "20"}, "--check goes with 'set' only"},
+        {"empty rate", {"set", "", "d"}, "RATE is empty (give --allow-empty"},
+        {"empty rate, checked", {"set", "--check", ""}, "RATE is empty"},
+        {"empty rate compared", {"compare", ""}, "RATE is empty"},
+        {"allow-empty with get", {"get", "--allow-empty"}, "--allow-empty goes with 'set'"},
+        {"compare without rate", {"compare"}, "missing RATE after 'compare'"},
+        {"compare with two paths", {"compare", "20", "a", "b"}, "too many arguments: 'b'"},
         {"empty path", {"set", "20", ""}, "PATH must not be empty"},
     };
     for (const InvalidCase& c : cases) {
@@ -98,6 +119,12 @@ TEST(CommandLine, RefusesBadInputWithAReason) {
         EXPECT_FALSE(result.command.has_value());
         EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << result.error;
     }
+}
+
+TEST(CommandLine, AllowEmptyIsRememberedForTheCommand) {
+    EXPECT_TRUE(Parse({"set", "--allow-empty", ""}).command->allowEmpty);
+    EXPECT_TRUE(Parse({"compare", "--allow-empty", "20"}).command->allowEmpty);
+    EXPECT_FALSE(Parse({"set", "20"}).command->allowEmpty);
 }
 
 TEST(CommandLine, UsageErrorRemembersJsonSoTheErrorCanBeJson) {

@@ -206,6 +206,65 @@ TEST(Set, FileOnlyItsOwnerMayWriteIsRefusedToOthers) {
     }
 }
 
+std::string ExpectUnreadable(const rate_command::Outcome& outcome, const std::string& file) {
+    if (outcome.exitStatus != exit_status::kUnreadable || !outcome.failed)
+        return "exit status " + std::to_string(outcome.exitStatus) + ": " + outcome.message;
+    if (outcome.message != "Unable to read " + file + ": Permission denied.")
+        return "message: " + outcome.message;
+    if (outcome.file != file || outcome.before || outcome.changed)
+        return "reported as read: " + outcome.file;
+    return {};
+}
+
+// A file the user may not read is no file without a rate: every command says it cannot be
+// read, where the window shows the default. Root reads it all the same.
+TEST(Get, FileThatCannotBeReadIsAnErrorForEveryCommand) {
+    const TempDir dir;
+    const std::string file = dir.File("veltrane.vlt");
+    WriteFile(file, kRate15);
+    test_support::GiveToUnprivilegedUser(dir.Path());
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(rate_command::Get(Locate(dir.Path())).before, "15");
+    }
+    EXPECT_EQ(test_support::RunUnprivileged([&] {
+                  const settings_location::Location location = Locate(dir.Path());
+                  std::string failures;
+                  for (const rate_command::Outcome& outcome :
+                       {rate_command::Get(location), rate_command::Compare(location, "15"),
+                        SetIn(dir, "20"), SetIn(dir, "20", true)})
+                      failures += ExpectUnreadable(outcome, file);
+                  return failures;
+              }),
+              "");
+    EXPECT_EQ(ReadFile(file), kRate15);
+}
+
+// Compared byte for byte with what the file holds, or with the default where it holds none.
+TEST(Compare, TellsWhetherTheFileHoldsTheRate) {
+    const TempDir dir;
+    WriteFile(dir.File("veltrane.vlt"), "[Veltrane]\r\nVATRate=18,5 \x80\r\n");
+    WriteFile(dir.File("veltrane.ini"), "[Veltrane]\r\n");
+    const struct {
+        std::string path;
+        std::string rate;
+        int exitStatus;
+    } cases[] = {
+        {dir.Path(), "18,5 \xE2\x82\xAC", exit_status::kHoldsRate}, // Windows-1252's euro
+        {dir.Path(), "18,5", exit_status::kReadBackDiffers},
+        {dir.Path(), "18,5 \xE2\x82\xAC ", exit_status::kReadBackDiffers},
+        {dir.File("veltrane.ini"), "17.5", exit_status::kHoldsRate},
+        {dir.File("veltrane.ini"), "17.50", exit_status::kReadBackDiffers},
+        {dir.File("missing.ini"), "17.5", exit_status::kNoSettingsFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.rate);
+        const rate_command::Outcome outcome = rate_command::Compare(Locate(c.path), c.rate);
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.message;
+        EXPECT_FALSE(outcome.changed);
+    }
+}
+
 TEST(Set, MapsWhereNothingIsFoundToItsExitStatus) {
     const TempDir dir;
     EXPECT_EQ(SetIn(dir, "20").exitStatus, exit_status::kNoSettingsFile);

@@ -76,11 +76,15 @@ test_set_writes_once() {
     run 0 set 20 "$d" --json
     expect_json "set" "file=$d/veltrane.vlt" before=15 after=20 changed=true verified=true \
         check=false exit_status=0 error=null
-    expect_stderr $'VAT Rate updated successfully.\n' "set"
+    # PowerShell remoting and Intune show anything on stderr as an error.
+    expect_stderr "" "set --json"
     printf '%s' "$sample_20" | cmp -s - "$d/veltrane.vlt" || fail "set changed other bytes"
     before="$(fingerprint "$d/veltrane.vlt")"
     run 0 set 20 "$d" --json
     expect_json "set again" changed=false verified=true before=20 after=20
+    expect_stderr "" "set --json of the rate held"
+    run 0 set 20 "$d"
+    expect_stderr "VAT Rate is already 20 in '$d/veltrane.vlt'."$'\n' "set without --json"
     [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "set again wrote the file"
 }
 
@@ -91,6 +95,7 @@ test_check_changes_nothing() {
     before="$(fingerprint "$d/veltrane.ini")"
     run 0 set --check 20 "$d" --json
     expect_json "--check" changed=true check=true before=15 after=20 verified=null
+    expect_stderr "" "--check --json"
     run 0 set --check 15 "$d" --json
     expect_json "--check with the rate held" changed=false check=true
     [[ "$(fingerprint "$d/veltrane.ini")" == "$before" ]] || fail "--check touched the file"
@@ -232,7 +237,10 @@ test_usage_errors() {
 test_help_and_version() {
     run 0 --help
     grep -q '^Usage: vat-rate get \[--json\] \[PATH\]' "$work/out" || fail "--help: $(cat "$work/out")"
-    grep -q '^  --json ' "$work/out" || fail "--help names no --json: $(cat "$work/out")"
+    local option
+    for option in '  --json ' '  --allow-empty' '  compare ' '4 the settings file cannot be read'; do
+        tr '\n' ' ' <"$work/out" | grep -qF -- "$option" || fail "--help lacks '$option': $(cat "$work/out")"
+    done
     run 0 --version
     expect_stdout "vat-rate $version"$'\n' "--version"
 }
@@ -407,7 +415,81 @@ test_control_characters_on_a_terminal() {
     [[ "$shown" == '2\033[31m0\t\\%\302\201\303\251' ]] || fail "on a terminal that is not UTF-8: $shown"
 }
 
+# An empty rate is a slip (an unset variable, a parameter left out) unless asked for: refused
+# before the file is touched, with or without --check; --allow-empty writes it.
+test_empty_rate() {
+    local d before arguments
+    d="$(folder empty-rate)"
+    printf '%s' "$sample" >"$d/veltrane.vlt"
+    before="$(fingerprint "$d/veltrane.vlt")"
+    for arguments in "set" "set --check" "compare" "set --json"; do
+        # shellcheck disable=SC2086 # the cases are lists of words
+        run 64 $arguments "" "$d"
+        grep -qF "RATE is empty (give --allow-empty where an empty rate is meant)" "$work/err" ||
+            fail "vat-rate $arguments '': $(cat "$work/err")"
+    done
+    expect_json "set --json ''" exit_status=64 file=null
+    [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "an empty rate touched the file"
+    run 0 set --check --allow-empty "" "$d" --json
+    expect_json "--check --allow-empty ''" changed=true before=15 after=
+    run 0 set --allow-empty "" "$d"
+    grep -q $'^VATRate=\r$' "$d/veltrane.vlt" || fail "--allow-empty: $(od -c "$d/veltrane.vlt")"
+    run 0 compare --allow-empty "" "$d"
+    expect_stdout $'\n' "compare of the empty rate"
+}
+
+# A file that is there but cannot be read is an error for every command, with the system's
+# reason, never a file without a rate. Root reads it all the same, so the kernel's refusal
+# is shown as the unprivileged user.
+test_unreadable() {
+    local d before run_as="" arguments
+    d="$(folder unreadable)"
+    printf '%s' "$sample" >"$d/veltrane.vlt"
+    chmod 200 "$d/veltrane.vlt"
+    if [[ "$(id -u)" -eq 0 ]]; then
+        run 0 get "$d"
+        expect_stdout $'15\n' "root reads a file without read permission"
+        chown -R 65534:65534 "$d"
+        run_as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    fi
+    before="$(fingerprint "$d/veltrane.vlt")"
+    local message="Unable to read $d/veltrane.vlt: Permission denied."
+    for arguments in "get" "set 20" "set --check 20" "compare 17.5" "compare 15"; do
+        # shellcheck disable=SC2086 # the cases are lists of words
+        RUN_AS="$run_as" run 4 $arguments "$d"
+        expect_stderr "$message"$'\n' "vat-rate $arguments on an unreadable file"
+        expect_stdout "" "vat-rate $arguments on an unreadable file"
+        # shellcheck disable=SC2086
+        RUN_AS="$run_as" run 4 $arguments "$d" --json
+        expect_json "vat-rate $arguments --json on an unreadable file" exit_status=4 before=null \
+            "file=$d/veltrane.vlt" "error=$message" changed=false
+    done
+    [[ "$(fingerprint "$d/veltrane.vlt")" == "$before" ]] || fail "the unreadable file changed"
+    [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside the unreadable file"
+}
+
+# compare tells by its exit status whether the file holds RATE byte for byte (the default
+# where it holds none), printing the rate found as get does.
+test_compare() {
+    local d
+    d="$(folder compare)"
+    printf '[Veltrane]\r\nVATRate=18,5 \x80\r\n' >"$d/veltrane.vlt"
+    printf '[Veltrane]\r\n' >"$d/veltrane.ini"
+    LC_ALL=C.UTF-8 run 0 compare $'18,5 \xe2\x82\xac' "$d"
+    expect_stdout $'18,5 \xe2\x82\xac\n' "compare of the rate held"
+    expect_stderr "" "compare of the rate held"
+    LC_ALL=C.UTF-8 run 1 compare '18,5' "$d"
+    expect_stdout $'18,5 \xe2\x82\xac\n' "compare of another rate"
+    run 0 compare 17.5 "$d/veltrane.ini"
+    run 1 compare 17.50 "$d/veltrane.ini" --json
+    expect_json "compare --json" exit_status=1 before=null default=17.5 changed=false
+    run 2 compare 20 "$work/empty-compare"
+}
+
 test_get
+test_empty_rate
+test_unreadable
+test_compare
 test_absent_rate_and_diff
 test_check_predicts_set
 test_abandoned_temporary_file_removed

@@ -5,6 +5,7 @@
 #include "settings/common/file_system.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
+#include "settings/settings_session.h"
 #include "status_texts.h"
 #include "temp_dir.h"
 #include "windows_test_util.h"
@@ -26,6 +27,33 @@ const char* const kFolderNames[] = {
     "\xE7\xA8\x8E\xE7\x8E\x87",                                                  // 税率
     "\xCE\xA6\xCE\xA0\xCE\x91 \xE7\xA8\x8E \xD0\x9D\xD0\x94\xD0\xA1", // ΦΠΑ 税 НДС
 };
+
+// A running Veltrane may hold its file open and share nothing. The window still shows the
+// default rate, as it always has; the reason travels beside it for vat-rate to report,
+// where a file merely without a rate gives none.
+TEST(HeldWithoutReadSharing, IsFoundWithTheReasonItCannotBeRead) {
+    const TempDir dir;
+    const std::string file = dir.File("veltrane.vlt");
+    WriteFile(file, "[Veltrane]\r\nVATRate=20\r\n");
+    WriteFile(dir.File("veltrane.ini"), "[Veltrane]\r\n");
+    {
+        const UniqueHandle held(CreateFileW(windows_test::Wide(file).c_str(), GENERIC_READ, 0,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        const settings_session::Discovery found =
+            settings_session::Discover(dir.Path(), settings_session::Look::InFolder);
+        EXPECT_EQ(found.file, file);
+        EXPECT_EQ(found.rate, "17.5");
+        EXPECT_EQ(found.stored, std::nullopt);
+        EXPECT_FALSE(found.readFailure.empty());
+        EXPECT_EQ(found.readFailure.find('\n'), std::string::npos) << found.readFailure;
+    }
+    const settings_session::Discovery withoutRate =
+        settings_session::Discover(dir.File("veltrane.ini"), settings_session::Look::AtFile);
+    EXPECT_EQ(withoutRate.rate, "17.5");
+    EXPECT_EQ(withoutRate.readFailure, "");
+    EXPECT_EQ(settings_session::Discover(file, settings_session::Look::AtFile).readFailure, "");
+}
 
 TEST(NonAnsiFolder, IsFoundReadAndWritten) {
     const TempDir dir;
