@@ -39,8 +39,20 @@ for text in "Found Veltrane settings file '...' Ready to update." \
     "Error updating VAT Rate. Please try again, or update the file manually." \
     'A box titled "vat-rate-updater"' "Unable to write to C:\\...\\veltrane.vlt." \
     "Run as administrator" "%LOCALAPPDATA%\\VirtualStore\\Program Files (x86)" \
-    "vat-rate.exe set 20" "see LICENSE.txt"; do
+    "vat-rate.exe set 20" "see LICENSE.txt" '"Windows protected your PC"' '"More info"' \
+    '"Run anyway"' 'Properties, tick "Unblock"'; do
     [[ "$flat" == *"$text"* ]] || fail "README.txt does not say: $text"
+done
+# Each batch file of the zip named, with what it does, on a line of its own.
+for file in set-vat-rate.cmd check-vat-rate.cmd; do
+    [[ -f "$folder/$file" ]] || fail "the zip lacks $file"
+    grep -qE "^  $file RATE \[FOLDER\] +[a-z]" "$readme" || fail "README.txt has no line for $file"
+done
+# Explorer's Details tab and PowerShell read the licence's name from each program's
+# version information: the name it has in the zip.
+for exe in vat-rate-updater.exe vat-rate.exe; do
+    strings -el "$folder/$exe" | grep -qx 'MIT licence; see LICENSE.txt' ||
+        fail "$exe's version information does not name LICENSE.txt"
 done
 
 # The icon as Windows reads it from the executable: the group icon resource and its images.
