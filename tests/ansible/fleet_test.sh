@@ -249,8 +249,11 @@ expect_prefix "$(result first no-folder .msg)" \
 expect_prefix "$(result first no-program .msg)" \
     "vat-rate is not installed at $work/bin/no-vat-rate on this host" "a host without vat-rate"
 if [[ -n "${outcome[unreadable]:-}" ]]; then
-    expect "$(result first unreadable '.msg | test("Permission denied")')" true \
-        "an unreadable file gives the system's reason"
+    for run in check first; do
+        expect "$(result "$run" unreadable '[.msg, .exit_status, has("before")]')" \
+            "[\"Unable to read $work/hosts/unreadable/veltrane.vlt: Permission denied.\",4,false]" \
+            "$run: an unreadable file is an error with the system's reason, its rate not known"
+    done
 fi
 [[ -e "$work/own-python-used" ]] || fail "the module did not run with the host's ansible_python_interpreter"
 declare -A bytes_after_first=()
@@ -308,14 +311,10 @@ snapshot >"$work/after-refusals.txt"
 cmp -s "$work/before-refusals.txt" "$work/after-refusals.txt" || fail "a refused rate touched a file"
 fleet_playbook longest veltrane.vat_rate.set_rate --limit crlf -e "vat_rate_value=${long_rate:1}"
 expect "$(state_of longest crlf)" changed "a rate of 2047 bytes"
-if "$work/bin/vat-rate" --help | grep -q -- --allow-empty; then
-    fleet_playbook allow-empty veltrane.vat_rate.set_rate --limit lf -e vat_rate_value= \
-        -e vat_rate_allow_empty=true
-    expect "$(state_of allow-empty lf)" changed "an empty rate asked for"
-    expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=' "an empty rate written"
-else
-    echo "allow-empty: not tried (this vat-rate has no --allow-empty)"
-fi
+fleet_playbook allow-empty veltrane.vat_rate.set_rate --limit lf -e vat_rate_value= \
+    -e vat_rate_allow_empty=true
+expect "$(state_of allow-empty lf)" changed "an empty rate asked for"
+expect "$(cat "$work/hosts/lf/veltrane.ini")" $'[Veltrane]\nName=Shop\nVATRate=' "an empty rate written"
 # With jinja2_native on, Ansible itself makes the quoted text "18.50" the number 18.5.
 cat >"$work/native.yml" <<'PLAY'
 - name: Set the VAT rate with jinja2_native on
