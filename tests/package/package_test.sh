@@ -51,21 +51,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Errors and warnings fail; what lintian reports below that is shown for information. The
-# overrides the package carries are explained in docs/using-linux.md.
+# Any tag at any level fails, pedantic and information included: a tag that is no fault
+# is overridden in packaging/PACKAGE.lintian-overrides, with the reason beside it, and
+# docs/using-linux.md explains each.
 check_lintian() {
-    local deb="$1" report
-    if ! report="$(lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1)"; then
-        echo "$report" >&2
-        fail "lintian reports errors or warnings"
-    fi
+    local deb="$1" report status=0
+    report="$(lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" 2>&1)" ||
+        status=$?
     report="$(grep -v 'running with root privileges' <<<"$report" || true)"
     # An override nothing needs any more would hide that tag should it come back for real.
     if grep -q 'unused-override' <<<"$report"; then
         echo "$report" >&2
         fail "packaging/lintian-overrides holds an override that nothing needs"
     fi
-    if [[ -n "$report" ]]; then echo "lintian notes: $report"; fi
+    if [[ $status -ne 0 || -n "$report" ]]; then
+        echo "$report" >&2
+        fail "lintian reports a tag (status $status)"
+    fi
 }
 
 # check_installed_files PACKAGE: its program, manual page and documents, and no other
@@ -113,6 +115,20 @@ check_command_alone() {
         fail "vat-rate depends on: $depends; through them on the packages above"
     fi
     if [[ -e /usr/bin/vat-rate-updater ]]; then fail "installing vat-rate installed the window"; fi
+}
+
+# The command's bash completion where bash-completion finds it on demand: loaded by the
+# command's name, it offers the commands.
+check_completion() {
+    local file=/usr/share/bash-completion/completions/vat-rate offered
+    [[ -s "$file" ]] || fail "$file is not installed"
+    dpkg -L vat-rate | grep -qx "$file" || fail "$file is not the package's"
+    offered="$(bash -c 'source /usr/share/bash-completion/bash_completion || exit 1
+        __load_completion vat-rate || exit 1
+        COMP_WORDS=(vat-rate "") COMP_CWORD=1 COMP_LINE="vat-rate " COMP_POINT=9
+        _vat_rate vat-rate "" vat-rate && echo "${COMPREPLY[*]}"')" ||
+        fail "bash-completion does not load the completion of vat-rate"
+    [[ "$offered" == "get set compare" ]] || fail "the completion of 'vat-rate ' offers: $offered"
 }
 
 # The installed command on a folder, as an administrator runs it.
@@ -186,6 +202,7 @@ done
 
 install_package vat-rate "${debs[0]}"
 check_installed_files vat-rate
+check_completion
 check_command_alone
 check_command
 purge_package vat-rate
