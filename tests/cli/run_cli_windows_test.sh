@@ -173,7 +173,7 @@ mkfifo "$work/hold.in"
 "$loader" "$hold_file" "$(windows_path "$held/veltrane.vlt")" <"$work/hold.in" >"$work/hold.out" &
 holder=$!
 exec 7>"$work/hold.in"
-for _ in $(seq 300); do
+for _ in $(seq 600); do # Wine can take a while to start under load
     grep -q held "$work/hold.out" 2>/dev/null && break
     sleep 0.1
 done
