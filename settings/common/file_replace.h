@@ -31,10 +31,12 @@ public:
 
 // Why a write to `path` would be refused for a symbolic link on its way (the named file's
 // own link, a link in its folder's path or one a link leads to) that neither the caller
-// (effective user) nor root owns, e.g. "the link is owned by another user"; nullopt where
-// every link met may be followed, or there is none. Such a link is never followed, for a
-// write or a read: its maker could point it at any file of root's. Windows lets only
-// administrators make symbolic links by default, so there every link is trusted.
+// (effective user) nor root owns, e.g. "the link is owned by another user", or that stands
+// in a folder that anyone else may write ("the link is in a folder that other users can
+// write"); nullopt where every link met may be followed, or there is none. Such a link is
+// never followed, for a write or a read: its maker, or whoever gave it its name, could
+// point it at any file of root's. Windows lets only administrators make symbolic links by
+// default, so there every link is trusted.
 std::optional<std::string> UntrustedLink(const std::string& path);
 
 // Applies `edit` to the file at `path`. A symbolic link is followed and stays a link; a
@@ -46,8 +48,10 @@ std::optional<std::string> UntrustedLink(const std::string& path);
 // may write (no write bit in its mode, immutable, append-only) is refused, even where the
 // caller could override that. A missing file is created (its directory must exist).
 // Unchanged bytes are not rewritten. A link that UntrustedLink refuses throws Refused,
-// with nothing written anywhere; the file found is opened and replaced relative to its
-// directory, held open, so that no link swapped in meanwhile is followed.
+// with nothing written anywhere, and so does, on Linux, a file with several hard links in a
+// folder that others may write ("the file has other hard links and is in a folder that
+// other users can write"), before anything of it is read; the file found is opened and replaced
+// relative to its directory, held open, so that no link swapped in meanwhile is followed.
 void EditFile(const std::string& path, const Edit& edit);
 
 // What EditFile(path, edit) would do now, found by the very steps it takes (the same look at

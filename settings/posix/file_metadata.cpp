@@ -7,6 +7,9 @@
 #include <attr/libattr.h>
 #include <cerrno>
 #include <linux/fs.h>
+#include <memory>
+#include <string>
+#include <sys/acl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -53,7 +56,67 @@ bool CarryPermissions(const std::string& originalPath, int original, const struc
     return (status.st_mode & 07000) == 0 || fchmod(copy, status.st_mode & 07777) == 0;
 }
 
+// Whether an ACL entry lets someone but the caller and root write: a group (whose members
+// are not ours to know) or another named user. The owner's entry follows the owner, and the
+// mask only narrows the others.
+bool GrantsOthersWrite(acl_entry_t entry) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    acl_permset_t permissions = nullptr;
+    if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &permissions) != 0)
+        return true;
+    if (tag != ACL_USER && tag != ACL_GROUP && tag != ACL_GROUP_OBJ)
+        return false;
+    if (acl_get_perm(permissions, ACL_WRITE) == 0)
+        return false;
+    if (tag != ACL_USER)
+        return true;
+    const std::unique_ptr<void, int (*)(void*)> user(acl_get_qualifier(entry), acl_free);
+    return !user || !TrustedUser(*static_cast<const uid_t*>(user.get()));
+}
+
+// Whether the folder's access ACL (its permission bits where it has none) grants write to
+// anyone but the caller and root. Read through /proc, as an O_PATH descriptor takes no
+// extended attribute calls.
+bool AclGrantsOthersWrite(int folder) {
+    const std::string path = "/proc/self/fd/" + std::to_string(folder);
+    const std::unique_ptr<void, int (*)(void*)> acl(acl_get_file(path.c_str(), ACL_TYPE_ACCESS),
+                                                    acl_free);
+    if (!acl)
+        return true;
+    acl_entry_t entry = nullptr;
+    for (int found = acl_get_entry(static_cast<acl_t>(acl.get()), ACL_FIRST_ENTRY, &entry);
+         found == 1; found = acl_get_entry(static_cast<acl_t>(acl.get()), ACL_NEXT_ENTRY, &entry)) {
+        if (GrantsOthersWrite(entry))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool TrustedUser(uid_t user) noexcept {
+    return user == 0 || user == geteuid();
+}
+
+bool OthersMayWrite(int folder) noexcept {
+    struct stat status {};
+    if (fstat(folder, &status) != 0 || !TrustedUser(status.st_uid) ||
+        (status.st_mode & S_IWOTH) != 0)
+        return true;
+    // With an ACL the group bits are its mask, which bounds every entry but the owner's:
+    // without a write bit there, no group and no named user may write.
+    if ((status.st_mode & S_IWGRP) == 0)
+        return false;
+    try {
+        return AclGrantsOthersWrite(folder);
+    } catch (...) {
+        return true; // no memory for the path: nothing can be told
+    }
+}
+
+bool NamedByOthers(int folder, const struct stat& status) noexcept {
+    return status.st_nlink > 1 && OthersMayWrite(folder);
+}
 
 void RequireWritable(int fd, const struct stat& status) {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

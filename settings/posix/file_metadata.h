@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 // What belongs to a settings file beyond its bytes, which a write must honour and keep.
 namespace file_metadata {
@@ -17,5 +18,22 @@ void RequireWritable(int fd, const struct stat& status);
 // original. The copy, created private, is never more open than the original meanwhile.
 bool CarryOver(const std::string& originalPath, int original, const struct stat& status,
                const std::string& copyPath, int copy);
+
+// Whether a user is one this process may trust with what it reads and writes: the caller
+// (its effective user) or root.
+bool TrustedUser(uid_t user) noexcept;
+
+// Whether anyone but the caller and root may change the entries of the folder held by
+// `folder` (any descriptor, O_PATH included): another owner, who may change its mode at will,
+// a group or other write bit, or an ACL entry that grants another user or a group write.
+// True where that cannot be told: a name there may then have been put by anyone.
+bool OthersMayWrite(int folder) noexcept;
+
+// Whether the file `status` (its fstat), found by a name in the folder held by `folder`,
+// has another name too while that folder is open to others (OthersMayWrite). Where the
+// system lets users link files they do not own (fs.protected_hardlinks off), such a name may
+// have been given to a file of root's by someone who may not read or write it; neither a
+// read nor a write goes through it.
+bool NamedByOthers(int folder, const struct stat& status) noexcept;
 
 } // namespace file_metadata

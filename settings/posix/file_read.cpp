@@ -1,5 +1,6 @@
 #include "settings/posix/file_read.h"
 
+#include "settings/posix/file_metadata.h"
 #include "settings/posix/path_walk.h"
 
 #include <algorithm>
@@ -141,7 +142,26 @@ bool ScanFile(int fd, PieceScan& scan) {
     }
 }
 
-UniqueFd OpenForReading(const std::string& path) {
+namespace {
+
+// Whether the open file `fd`, opened by `path`, has another name beside the one there, in
+// a folder that others may write: it may be a file of root's that they named there, and
+// reads as nothing, as a link they planted does.
+bool NamedByOthers(int fd, const std::string& path) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink < 2)
+        return false;
+    const path_walk::Walk walk = path_walk::WalkTo(path);
+    struct stat named {};
+    return !walk.place ||
+           fstatat(walk.place->directory.Get(), walk.place->name.c_str(), &named,
+                   AT_SYMLINK_NOFOLLOW) != 0 ||
+           named.st_dev != status.st_dev || named.st_ino != status.st_ino ||
+           file_metadata::NamedByOthers(walk.place->directory.Get(), status);
+}
+
+// The file at `path` opened for reading, whatever its names.
+UniqueFd OpenAnyNamed(const std::string& path) {
     // A path without any link opens in one call, as most do.
     if (UniqueFd fd = path_walk::OpenWithoutLinks(path, kReadFlags))
         return fd;
@@ -158,6 +178,15 @@ UniqueFd OpenForReading(const std::string& path) {
             return fd;
     }
     return UniqueFd();
+}
+
+} // namespace
+
+UniqueFd OpenForReading(const std::string& path) {
+    UniqueFd fd = OpenAnyNamed(path);
+    if (fd && NamedByOthers(fd.Get(), path))
+        return UniqueFd();
+    return fd;
 }
 
 int OpenForReadingError(const std::string& path) {

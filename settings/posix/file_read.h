@@ -63,11 +63,14 @@ private:
 
 // The file at `path` opened for reading without waiting for a writer, or an invalid
 // descriptor where it cannot be opened. Links are followed where they may be (see
-// path_walk): a file behind another user's link is never opened, and reads as nothing.
+// path_walk): a file behind another user's link is never opened, and reads as nothing, as
+// does a file with several names read through one in a folder that others may write (see
+// file_metadata::NamedByOthers).
 UniqueFd OpenForReading(const std::string& path);
 
 // Why OpenForReading(path) gives no descriptor: the errno of the step that failed; 0 where
-// it opens, or where a link on the way is one that is never followed.
+// it opens, or where a link on the way is one that is never followed, or the file is one
+// that is not read through this name (several names, in a folder others may write).
 int OpenForReadingError(const std::string& path);
 
 // Runs `scan` over the bytes of an open regular file from its start until it knows its

@@ -202,7 +202,16 @@ bool CreateNew(const Place& target, std::string_view wanted) {
 // A plan takes every step of a write but the writing.
 enum class Mode { Write, Plan };
 
+// A rewrite in place through such a name would change a file of root's wherever its other
+// names are. Refused before anything of it is read.
+void RefuseSharedHardLink(const Place& target, const LockedFile& file) {
+    if (file_metadata::NamedByOthers(target.directory.Get(), file.status))
+        throw Refused("the file has other hard links and is in a folder that other users can "
+                      "write");
+}
+
 ByteChange EditExisting(const Place& target, LockedFile& file, const Edit& edit, Mode mode) {
+    RefuseSharedHardLink(target, file);
     file_metadata::RequireWritable(file.fd.Get(), file.status);
     LockedSource source(file.fd.Get());
     ByteChange change = edit(&source);

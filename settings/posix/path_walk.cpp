@@ -1,5 +1,7 @@
 #include "settings/posix/path_walk.h"
 
+#include "settings/posix/file_metadata.h"
+
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -162,10 +164,10 @@ private:
             done_ = Failed(ENOTDIR);
             return false;
         }
-        if (!TrustedLinkOwner(status.st_uid)) {
+        if (const char* distrust = Distrust(directory_.Get(), status)) {
             done_.untrusted = last && links_ == 0 && parts_.empty()
-                                  ? "the link is owned by another user"
-                                  : "the link " + shown_ + name + " is owned by another user";
+                                  ? std::string("the link ") + distrust
+                                  : "the link " + shown_ + name + " " + distrust;
             return false;
         }
         const std::optional<std::string> target = LinkTarget(link.Get(), status);
@@ -205,8 +207,12 @@ UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
         static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
 }
 
-bool TrustedLinkOwner(uid_t owner) noexcept {
-    return owner == 0 || owner == geteuid();
+const char* Distrust(int folder, const struct stat& link) noexcept {
+    if (!file_metadata::TrustedUser(link.st_uid))
+        return "is owned by another user";
+    if (file_metadata::OthersMayWrite(folder))
+        return "is in a folder that other users can write";
+    return nullptr;
 }
 
 } // namespace path_walk

@@ -158,8 +158,9 @@ test_read_only() {
 
 # Root in a folder that everyone may write, where another user has made veltrane.vlt a link
 # to a private file of root's: the link is not followed, so get shows nothing of that file
-# and set fails with the reason, touching nothing; root's own link there is followed, and
-# so is a user's own link when that user runs the program.
+# and set fails with the reason, touching nothing; root's own link in root's own folder is
+# followed, and so is a user's own link in that user's folder when that user runs the
+# program.
 test_planted_link() {
     [[ "$(id -u)" -eq 0 ]] || return 0
     local d private before as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
@@ -192,15 +193,73 @@ test_planted_link() {
     expect_json "planted folder link" "file=$d/folder" before=null default=17.5
     rm "$d/folder"
     chown -h root:root "$d/veltrane.vlt"
+    chmod 755 "$d"
     run 0 set 20 "$d"
     grep -q 'VATRate=20' "$private/secret.ini" || fail "root's own link was not followed"
     [[ -L "$d/veltrane.vlt" ]] || fail "root's link is no link any more"
     rm "$d/veltrane.vlt"
     printf '%s' "$sample" >"$d/mine.ini"
-    chown 65534:65534 "$d/mine.ini"
+    chown 65534:65534 "$d" "$d/mine.ini"
     $as_user ln -s mine.ini "$d/veltrane.vlt"
     RUN_AS="$as_user" run 0 set 20 "$d"
     printf '%s' "$sample_20" | cmp -s - "$d/mine.ini" || fail "a user's own link was not followed"
+}
+
+# Names that root did not give, in a folder that the shop's staff (uid 65534) may write:
+# a link of root's that staff renamed there, as a link root put there to the program would
+# be, one in a folder that everyone may write, one to root's folder on the path, and a
+# second name of root's file. Root's set and check are refused with the reason, show
+# nothing of root's file, not even in the JSON with its differences, and leave it as it was;
+# get reads nothing through them and shows the default rate.
+staff_renames_roots_link() { # FOLDER PRIVATE NAME: root's link to PRIVATE, renamed to NAME
+    ln -s "$2" "$1/program"
+    setpriv --reuid=65534 --regid=65534 --clear-groups mv "$1/program" "$1/$3"
+}
+plant_renamed_link() { staff_renames_roots_link "$1" "$2/veltrane.vlt" veltrane.vlt; }
+plant_link_in_open_folder() {
+    chown 0:0 "$1"
+    chmod 777 "$1"
+    ln -s "$2/veltrane.vlt" "$1/veltrane.vlt"
+}
+plant_folder_link() { staff_renames_roots_link "$1" "$2" veltrane; }
+plant_hard_link() { ln "$2/veltrane.vlt" "$1/veltrane.vlt"; }
+
+test_names_root_did_not_give() {
+    [[ "$(id -u)" -eq 0 ]] || return 0
+    local row plant file reason d private before
+    local -r secret=$'[Veltrane]\r\nVATRate=root-only\r\nroot:$6$hashed-secret:19000:0:99999:7:::\r\n'
+    local -r others="in a folder that other users can write"
+    # plant function | file named, relative to the shop's folder | reason
+    local -r rows=(
+        "plant_renamed_link|veltrane.vlt|the link is $others"
+        "plant_link_in_open_folder|veltrane.vlt|the link is $others"
+        "plant_folder_link|veltrane/veltrane.vlt|the link SHOP/veltrane is $others"
+        "plant_hard_link|veltrane.vlt|the file has other hard links and is $others"
+    )
+    for row in "${rows[@]}"; do
+        IFS='|' read -r plant file reason <<<"$row"
+        d="$(folder "given-$plant")"
+        private="$(folder "private-$plant")"
+        chmod 700 "$private"
+        printf '%s' "$secret" >"$private/veltrane.vlt"
+        chmod 600 "$private/veltrane.vlt"
+        before="$(fingerprint "$private/veltrane.vlt")"
+        chown 65534:65534 "$d"
+        "$plant" "$d" "$private"
+        reason="${reason//SHOP/$d}"
+        run 3 set 20 "$d/$file"
+        expect_stderr "Unable to write to $d/$file: $reason."$'\n' "$plant: set"
+        run 3 set --check 20 "$d/$file"
+        expect_stderr "Unable to write to $d/$file: $reason."$'\n' "$plant: set --check"
+        expect_stdout "" "$plant: set --check"
+        run 3 set --check --json 20 "$d/$file"
+        ! grep -qE 'root-only|hashed-secret' "$work/out" "$work/err" ||
+            fail "$plant: --json shows root's file: $(cat "$work/out")"
+        run 0 get "$d/$file"
+        expect_stdout $'17.5\n' "$plant: get"
+        [[ "$(fingerprint "$private/veltrane.vlt")" == "$before" ]] || fail "$plant: root's file changed"
+        [[ "$(ls -A "$private")" == "veltrane.vlt" ]] || fail "$plant: debris beside root's file"
+    done
 }
 
 test_usage_errors() {
@@ -500,6 +559,7 @@ test_not_found
 test_read_back_differs
 test_read_only
 test_planted_link
+test_names_root_did_not_give
 test_usage_errors
 test_help_and_version
 test_json_with_bytes_not_utf8

@@ -95,7 +95,9 @@ void FillUp(const std::string& path) {
 std::string MountSmallTmpfs(const std::string& directory) {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
         return "skip: no private mount namespace here";
-    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=256k") != 0)
+    // Only root may write it, as a fresh tmpfs would let everyone: a hard-linked file in a
+    // folder others may write is refused before any space is asked for.
+    if (mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
         return "skip: tmpfs cannot be mounted here";
     return "";
 }
@@ -199,14 +201,16 @@ const Permissions kPermissions[] = {
 
 // Gives the file in `directory` the row's owner, mode, link and flags; the name to write
 // through, or why the row cannot be set up.
-std::string SetUpPermissions(const Permissions& row, const std::string& directory,
+std::string SetUpPermissions(const Permissions& row, bool asRoot, const std::string& directory,
                              std::string& problem) {
     const std::string path = directory + "veltrane.vlt";
     WriteFile(path, SettingsWithRate("17.5"));
     chmod(path.c_str(), row.fileMode);
     if (row.usersFile)
         test_support::GiveToUnprivilegedUser(path);
-    if (row.directoryWritable)
+    // Not for root: a link of any kind in a folder that another user may write is refused
+    // to root before the file's own permissions are looked at.
+    if (row.directoryWritable && !asRoot)
         test_support::GiveToUnprivilegedUser(directory);
     std::string written = path;
     if (row.way == Way::HardLink && link(path.c_str(), (written = directory + "twin.vlt").c_str()))
@@ -228,7 +232,7 @@ std::string TryPermissions(const Permissions& row, bool asRoot, const std::strin
     if (directory.starts_with("skip: "))
         return directory;
     std::string problem;
-    const std::string written = SetUpPermissions(row, directory, problem);
+    const std::string written = SetUpPermissions(row, asRoot, directory, problem);
     if (!problem.empty())
         return "setting up: " + problem;
     const std::string path = directory + "veltrane.vlt";

@@ -119,7 +119,8 @@ TEST(PathWalk, EndsWhereTheKernelWouldOrFailsTheSameWay) {
     }
 }
 
-// A link's owner decides, whoever owns the folder it stands in or the file it leads to.
+// In a folder that only root may write, a link's owner decides, whoever owns the file it
+// leads to. (Folders that others may write are tried in the planted link tests.)
 TEST(PathWalk, FollowsOnlyTheCallersAndRootsLinks) {
     if (geteuid() != 0)
         GTEST_SKIP() << "links of other users are made by root";
