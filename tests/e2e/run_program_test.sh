@@ -132,7 +132,9 @@ test_read_only_file_shows_error_and_stays() {
 
 # Run by root in a folder that everyone may write, where another user has made the settings
 # file a link to a private file of root's: Update shows the error box and writes nothing,
-# neither there nor beside the link; root's own link in its place is then written through.
+# neither there nor beside the link. Root's own link in its place is refused the same way
+# while everyone may write the folder, as anyone there could have renamed it to that name,
+# and written through once only root may.
 test_planted_link_shows_error_and_writes_nothing() {
     [[ "$(id -u)" -eq 0 ]] || return 0
     local folder private box secret=$'[Veltrane]\r\nVATRate=root-only\r\n'
@@ -154,6 +156,15 @@ test_planted_link_shows_error_and_writes_nothing() {
     expect_entries "$private" "secret.ini "
     expect_entries "$folder" "vat-rate-updater veltrane.vlt "
     chown -h root:root "$folder/veltrane.vlt"
+    start_program "$folder"
+    type_rate_and_enter "$window" "30"
+    box="$(x11_wait_window "$error_box" 15)"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    x11_wait_window_gone "$error_box" 10
+    close_and_expect_exit_0 "$window"
+    expect_file "$private/secret.ini" "$secret" 0
+    chmod 755 "$folder"
     start_program "$folder"
     type_rate_and_enter "$window" "30"
     expect_file "$private/secret.ini" $'[Veltrane]\r\nVATRate=30\r\n'
