@@ -23,5 +23,10 @@ x11_wait_window_gone '^Open$' 10
 x11_wait_exit "$app_pid" 20
 # What a daemon forked off the program needs to settle, had it started one.
 sleep 0.5
-ps -e -o pid=,args= | awk -v self=$$ '$1 != self && $2 != "ps" && $2 != "awk" {
-    $1 = ""; print substr($0, 2) }'
+# The listing goes to a file first: in a pipeline, a child forked for awk can still show
+# this script's own command line when ps reads it, as it does on a busy machine.
+listing="$(mktemp)"
+ps -e -o pid=,args= >"$listing"
+awk -v self=$$ '$1 != self && $2 != "ps" {
+    $1 = ""; print substr($0, 2) }' "$listing"
+rm -f "$listing"
