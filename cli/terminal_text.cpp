@@ -37,6 +37,14 @@ bool IsC1Control(char32_t character) {
     return character >= 0x80 && character < 0xA0;
 }
 
+// The bidi controls and the invisible spaces, joiners, separators and marks: a terminal
+// shows them as nothing, or reorders what follows them ("\u202E02" can show as "20").
+bool IsInvisibleOrReordering(char32_t character) {
+    return character == 0x061C || (character >= 0x200B && character <= 0x200F) ||
+           (character >= 0x2028 && character <= 0x202E) ||
+           (character >= 0x2066 && character <= 0x2069) || character == 0xFEFF;
+}
+
 } // namespace
 
 std::string Escaped(std::string_view text, bool terminalTakesUtf8) {
@@ -60,7 +68,7 @@ std::string Escaped(std::string_view text, bool terminalTakesUtf8) {
             const std::size_t start = i;
             const char32_t character = text_encoding::NextCharacter(text, i);
             const bool illFormed = character == 0xFFFD && i - start == 1;
-            if (!illFormed && !IsC1Control(character)) {
+            if (!illFormed && !IsC1Control(character) && !IsInvisibleOrReordering(character)) {
                 out.append(text.substr(start, i - start));
                 continue;
             }

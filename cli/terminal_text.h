@@ -11,9 +11,10 @@
 namespace terminal_text {
 
 // `text` with every control character (C0, DEL and C1) written as `ls -b` writes it (\t,
-// \r, \033), a backslash doubled, and every byte that is no character of the terminal's
-// encoding (ill-formed UTF-8; with a terminal that is not UTF-8, every byte past ASCII) in
-// octal (\351).
+// \r, \033), a backslash doubled, and in octal (\351, \342\200\256) every byte that is no
+// character of the terminal's encoding (ill-formed UTF-8; with a terminal that is not
+// UTF-8, every byte past ASCII) and every byte of an invisible or bidi formatting character
+// (U+061C, U+200B to U+200F, U+2028 to U+202E, U+2066 to U+2069, U+FEFF).
 std::string Escaped(std::string_view text, bool terminalTakesUtf8);
 
 // Whether `stream` goes to a terminal.

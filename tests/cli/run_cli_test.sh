@@ -300,6 +300,7 @@ test_help_and_version() {
     for option in '  --json ' '  --allow-empty' '  compare ' '4 the settings file cannot be read'; do
         tr '\n' ' ' <"$work/out" | grep -qF -- "$option" || fail "--help lacks '$option': $(cat "$work/out")"
     done
+    grep -q 'a full disk or$' "$work/out" || fail "--help hides what --check cannot foresee"
     run 0 --version
     expect_stdout "vat-rate $version"$'\n' "--version"
 }
@@ -545,6 +546,30 @@ test_compare() {
     run 2 compare 20 "$work/empty-compare"
 }
 
+# A rate and a folder's name that hold a right-to-left override and invisible characters:
+# on a terminal, in the value and in a message alike, each shows as its bytes in octal, so
+# that "\u202E02" cannot pass for "20"; a pipe and --json still get the exact bytes.
+test_bidi_and_invisible_on_a_terminal() {
+    local d shown
+    # In UTF-8 bytes, whatever the locale: U+2066 and U+200B in the name; U+202E, then
+    # U+FEFF after the digits, in the rate.
+    local override=$'\xe2\x80\xae' bom=$'\xef\xbb\xbf'
+    d="$(folder $'bidi\xe2\x81\xa6\xe2\x80\x8b')"
+    # UTF-16, as no code page holds an override.
+    printf '%s[Veltrane]\r\nVATRate=%s02%s\r\n' "$bom" "$override" "$bom" |
+        iconv -f UTF-8 -t UTF-16LE >"$d/veltrane.vlt"
+    run 0 get "$d"
+    expect_stdout "${override}02$bom"$'\n' "bidi rate through a pipe"
+    run 0 get --json "$d"
+    expect_json "bidi rate, --json" "before=${override}02$bom" "file=$d/veltrane.vlt"
+    shown="$(LC_ALL=C.UTF-8 script -qec "'$program' get '$d'" /dev/null | tr -d '\r')"
+    [[ "$shown" == '\342\200\25602\357\273\277' ]] || fail "bidi rate on a terminal: $shown"
+    # script gives the program's exit status, 2 for no settings file.
+    shown="$(LC_ALL=C.UTF-8 script -qec "'$program' set 20 '$d/none.ini'" /dev/null | tr -d '\r')" || true
+    [[ "$shown" == "No Veltrane ini/vlt found at '$work/bidi\\342\\201\\246\\342\\200\\213/none.ini'" ]] ||
+        fail "bidi folder name in a message on a terminal: $shown"
+}
+
 test_get
 test_empty_rate
 test_unreadable
@@ -553,6 +578,7 @@ test_absent_rate_and_diff
 test_check_predicts_set
 test_abandoned_temporary_file_removed
 test_control_characters_on_a_terminal
+test_bidi_and_invisible_on_a_terminal
 test_set_writes_once
 test_check_changes_nothing
 test_not_found

@@ -66,7 +66,8 @@ attributes:
     support: full
     description: Runs C(vat-rate set --check), which takes every step of the write short
       of writing; no file is touched, and a host fails with the message the real run would
-      give.
+      give. Writing no byte, it cannot foresee a full disk, a quota or a file size limit,
+      which only the real run meets.
   diff_mode:
     support: full
     description: Shows the file's lines that change, with up to three neighbours either side,
