@@ -13,7 +13,8 @@
 // Safe read-modify-write of one file, in pieces: a file of any size costs a few pieces of
 // memory, and holes of a sparse file are kept where the file system reports them. A crash, a kill
 // or a full disk at any moment leaves the file wholly old or wholly new; concurrent editors (of
-// this program) queue on a lock instead of losing each other's changes. Failures throw
+// this program) queue on a lock instead of losing each other's changes, for a few seconds at
+// most: anyone who may read the file can take that lock and keep it. Failures throw
 // std::system_error and leave the file as it was.
 namespace file_replace {
 

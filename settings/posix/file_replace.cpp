@@ -2,6 +2,7 @@
 
 #include "settings/common/in_place.h"
 #include "settings/posix/file_copy.h"
+#include "settings/posix/file_lock.h"
 #include "settings/posix/file_metadata.h"
 #include "settings/posix/file_read.h"
 #include "settings/posix/path_walk.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,7 +78,7 @@ LockedFile OpenLocked(const Place& target) {
             Fail("fstat");
         if (!S_ISREG(file.status.st_mode))
             Fail("not a regular file", EINVAL);
-        Retry([&] { return flock(file.fd.Get(), LOCK_EX); }, "lock");
+        file_lock::LockExclusive(file.fd.Get(), file.status);
         struct stat now {};
         if (fstatat(directory, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(now, file.status)) {

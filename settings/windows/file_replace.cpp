@@ -27,7 +27,8 @@
 //   keeps what links to it, but a crash midway can leave it half written.
 // - Writers on one machine take turns (a mutex for the folder), and writers anywhere queue
 //   on a lock of the file itself; Windows' locks are mandatory, so that lock lies past the
-//   file's end, where it stops no reader.
+//   file's end, where it stops no reader. A lock that stays held (a reader may take it) is
+//   waited for as long as a file held open, then the write gives up.
 // - A read-only file is refused here, untouched, whatever the rename calls would allow.
 // - A file another program holds open without sharing (a running Veltrane) is tried again
 //   for a moment and then refused, untouched; no byte of it is written meanwhile.
@@ -77,12 +78,20 @@ bool StillNames(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& in
     return now && GetFileInformationByHandle(now.Get(), &nowInfo) && SameFile(info, nowInfo);
 }
 
+// Anyone who may read the file can take that lock too, and keep it: it is waited for as long
+// as a file another program holds open, then the write gives up.
 void LockWriters(HANDLE file) {
-    OVERLAPPED at{};
-    at.Offset = kLockOffsetLow;
-    at.OffsetHigh = kLockOffsetHigh;
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at))
-        Fail("lock");
+    for (int attempt = 1;; ++attempt) {
+        OVERLAPPED at{};
+        at.Offset = kLockOffsetLow;
+        at.OffsetHigh = kLockOffsetHigh;
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return;
+        const DWORD error = GetLastError();
+        if (!win_error::IsBusy(error) || attempt == win_error::kBusyAttempts)
+            Fail("lock", error);
+        Sleep(win_error::kBusyPauseMilliseconds);
+    }
 }
 
 // The target opened and locked, or nothing where it does not exist. After the lock is

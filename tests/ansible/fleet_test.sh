@@ -16,7 +16,9 @@ done
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vat-rate-fleet-XXXXXX")"
 mount_point=""
+lock_holder=""
 cleanup() {
+    if [[ -n "$lock_holder" ]]; then kill "$lock_holder" 2>/dev/null || true; fi
     if [[ -n "$mount_point" ]]; then umount "$mount_point" || true; fi
     [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
 }
@@ -110,6 +112,8 @@ make_fleet() {
     chmod 444 "$work/hosts/read-only-file/veltrane.vlt"
     # Windows writes a file in a folder it may not add to, in place; so does vat-rate.
     field read-only-folder veltrane.ini changed "$crlf" "${crlf/VATRate=15/VATRate=20}"
+    # Another process, one that may only read the file, holds a lock on it during each run.
+    field locked veltrane.vlt failed "$crlf" "$crlf"
     field no-file veltrane.ini failed "" ""
     rm "$work/hosts/no-file/veltrane.ini" "$work/expected/no-file/veltrane.ini"
     if [[ "$(id -u)" -eq 0 ]]; then
@@ -159,6 +163,25 @@ seal_fleet() {
     mount -o remount,ro "$folder"
 }
 
+# run_locked NAME PLAYBOOK OPTIONS...: fleet_playbook while a reader holds the lock on host
+# locked's file (long enough that a run which waited for it would write it after all); sets
+# lock_message to what the host must then say.
+run_locked() {
+    local file="$work/hosts/locked/veltrane.vlt" tries=0
+    "${fleet_run_as[@]}" flock --shared --no-fork "$file" sleep 200 </dev/null >/dev/null 2>&1 &
+    lock_holder=$!
+    until grep -q " $lock_holder " /proc/locks; do
+        ((++tries < 200)) || { fail "the lock holder never took its lock"; break; }
+        sleep 0.05
+    done
+    fleet_playbook "$@"
+    lock_message="Unable to write to $file: another process holds the file (process $lock_holder, sleep)"
+    kill "$lock_holder" 2>/dev/null ||
+        fail "$1: the lock holder had let go before the run ended, so the run waited for it"
+    wait "$lock_holder" 2>/dev/null || true
+    lock_holder=""
+}
+
 # Every byte, inode and time stamp of every host's files.
 snapshot() { (cd "$work/hosts" && find . -printf '%p %i %T@ %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 
@@ -196,15 +219,17 @@ make_fleet
 seal_fleet
 
 snapshot >"$work/before.txt"
-fleet_playbook check "${set_rate[@]}" --check --diff
+run_locked check "${set_rate[@]}" --check --diff
 check_seconds="$fleet_seconds"
 check_run check changed
+expect "$(result check locked .msg)" "$lock_message" "check mode: a lock held by a reader"
 snapshot >"$work/after-check.txt"
 cmp -s "$work/before.txt" "$work/after-check.txt" || fail "check mode touched a file"
 
-fleet_playbook first "${set_rate[@]}" --diff
+run_locked first "${set_rate[@]}" --diff
 first_seconds="$fleet_seconds"
 check_run first changed
+expect "$(result first locked .msg)" "$lock_message" "a lock held by a reader"
 # (Each line break is kept by the | after it; $(...) would drop a final one.)
 # The diff shows the file's own lines: the one changed, or those added, with neighbours.
 diff_header() { printf -- '--- %s\n+++ %s\n' "$1" "$1"; }
@@ -263,7 +288,7 @@ for host in "${hosts[@]}"; do
 done
 
 snapshot >"$work/after-first.txt"
-fleet_playbook second "${set_rate[@]}"
+run_locked second "${set_rate[@]}"
 second_seconds="$fleet_seconds"
 check_run second ok
 snapshot >"$work/after-second.txt"

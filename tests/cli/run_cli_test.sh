@@ -262,6 +262,55 @@ test_names_root_did_not_give() {
     done
 }
 
+# hold_lock FILE KIND SECONDS [PREFIX...]: another process (run through PREFIX, e.g. setpriv)
+# takes a KIND (shared or exclusive) lock on FILE, opened only to read, for SECONDS; waits
+# until it holds it and sets holder to its process ID.
+hold_lock() {
+    local file="$1" kind="$2" seconds="$3"
+    shift 3
+    "$@" flock "--$kind" --no-fork "$file" sleep "$seconds" </dev/null >/dev/null 2>&1 &
+    holder=$!
+    local tries=0
+    until awk -v pid="$holder" '$2 != "->" && $5 == pid { found = 1 } END { exit !found }' /proc/locks; do
+        ((++tries < 200)) || { fail "the lock holder never took its lock"; return 0; }
+        sleep 0.05
+    done
+}
+
+# A lock taken by anyone who may read the file, another user included, holds a write up for
+# a few seconds at most: set and --check then fail as a refused write does, naming the
+# process that holds it, and change nothing; a lock let go meanwhile only delays the write.
+# Each row: who runs vat-rate, who holds the lock (root runs it against the other user, and
+# that user against root where the tests run as root), the lock's kind.
+test_lock_held_by_another_process() {
+    local d row runner holder_as kind as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    local -a rows=("|$as_user|shared" "|$as_user|exclusive")
+    [[ "$(id -u)" -eq 0 ]] && rows+=("$as_user||exclusive") || rows=("||shared" "||exclusive")
+    for row in "${rows[@]}"; do
+        IFS='|' read -r runner holder_as kind <<<"$row"
+        d="$(folder "locked-$kind-${runner:+user}")"
+        printf '%s' "$sample" >"$d/veltrane.vlt"
+        chmod 644 "$d/veltrane.vlt"
+        [[ -z "$runner" ]] || chown -R 65534:65534 "$d"
+        # shellcheck disable=SC2086 # the prefix is a list of words
+        hold_lock "$d/veltrane.vlt" "$kind" 60 $holder_as
+        local held="Unable to write to $d/veltrane.vlt: another process holds the file (process $holder, sleep)"
+        RUN_AS="timeout 20 $runner" run 3 set 20 "$d"
+        expect_stderr "$held"$'\n' "set, $kind lock held by ${holder_as:-the same user}"
+        RUN_AS="timeout 20 $runner" run 3 set --check 20 "$d" --json
+        expect_json "set --check, $kind lock held" "error=$held" exit_status=3 changed=false
+        printf '%s' "$sample" | cmp -s - "$d/veltrane.vlt" || fail "a locked file changed"
+        [[ "$(ls -A "$d")" == "veltrane.vlt" ]] || fail "debris beside a locked file: $(ls -A "$d")"
+        kill "$holder"
+        wait "$holder" 2>/dev/null || true
+        # shellcheck disable=SC2086
+        hold_lock "$d/veltrane.vlt" "$kind" 0.5 $holder_as
+        RUN_AS="timeout 20 $runner" run 0 set 20 "$d"
+        printf '%s' "$sample_20" | cmp -s - "$d/veltrane.vlt" || fail "no write after the lock was let go"
+        wait "$holder" 2>/dev/null || true
+    done
+}
+
 test_usage_errors() {
     local d before arguments
     d="$(folder usage)"
@@ -586,6 +635,7 @@ test_read_back_differs
 test_read_only
 test_planted_link
 test_names_root_did_not_give
+test_lock_held_by_another_process
 test_usage_errors
 test_help_and_version
 test_json_with_bytes_not_utf8

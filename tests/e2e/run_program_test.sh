@@ -224,6 +224,52 @@ test_shutdown_signal_while_error_box_is_open() {
     expect_entries "$folder" "vat-rate-updater veltrane.vlt "
 }
 
+# A lock on the settings file, taken by another user who may only read it, holds Update up
+# for a few seconds at most: then the error box shows, nothing is written, and the program
+# still ends at once for a request to end, whether it comes while Update waits or while the
+# box is open.
+test_lock_held_elsewhere_shows_error_and_ends_on_request() {
+    local folder signal moment
+    folder="$(new_folder locked)"
+    printf '%s' "$rate_17_5" >"$folder/veltrane.vlt"
+    chmod 644 "$folder/veltrane.vlt"
+    # The holder opens the file to read only; as root, it runs as the other user.
+    "${as_user[@]}" flock --shared --no-fork "$folder/veltrane.vlt" sleep 120 </dev/null >/dev/null 2>&1 &
+    holder=$! # not local: the trap runs after the function
+    trap 'end_program; kill "$holder" 2>/dev/null || true' EXIT
+    local tries=0
+    until grep -q " $holder " /proc/locks; do
+        ((++tries < 200)) || return 1
+        sleep 0.05
+    done
+    for moment in waiting box; do
+        for signal in TERM INT; do
+            start_program "$folder" env --default-signal=INT
+            type_rate_and_enter "$window" "30"
+            # Well inside the wait, or once it has ended in the error box.
+            if [[ "$moment" == waiting ]]; then sleep 0.5; fi
+            if [[ "$moment" == box ]]; then x11_wait_window "$error_box" 15 >/dev/null; fi
+            kill -s "$signal" "$app_pid"
+            expect_exit_0
+            expect_file "$folder/veltrane.vlt" "$rate_17_5" 0
+            expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+        done
+    done
+    start_program "$folder"
+    type_rate_and_enter "$window" "30"
+    local box
+    box="$(x11_wait_window "$error_box" 15)"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    x11_wait_window_gone "$error_box" 10
+    # The lock let go, the same window writes.
+    kill "$holder"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    expect_file "$folder/veltrane.vlt" $'[Veltrane]\r\nVATRate=30\r\n'
+    close_and_expect_exit_0 "$window"
+}
+
 # Without a display Qt would abort with a core dump; the program says so in one line.
 test_no_display_says_so_and_exits_0() {
     local folder display status
@@ -376,7 +422,9 @@ test_title_bar_stays_on_the_screen() {
 x11_start_xvfb
 run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_nothing \
     test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program \
-    test_shutdown_signal_while_error_box_is_open test_no_display_says_so_and_exits_0 \
+    test_shutdown_signal_while_error_box_is_open \
+    test_lock_held_elsewhere_shows_error_and_ends_on_request \
+    test_no_display_says_so_and_exits_0 \
     test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
     test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen \
     test_title_bar_stays_on_the_screen test_leaves_no_file_and_no_process

@@ -90,6 +90,26 @@ TEST_F(IniFileSafetyWindows, WritesOnceAHolderLetsGoDuringTheRetry) {
     EXPECT_EQ(ReadFile(path_), kAfter);
 }
 
+// A program that may only read the file takes the writers' lock and keeps it: the write
+// waits as long as for a file held open, then gives up with no byte written.
+TEST_F(IniFileSafetyWindows, RefusesAFileWhoseWritersLockAReaderKeeps) {
+    {
+        const UniqueHandle reader(
+            CreateFileW(Wide(path_).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        OVERLAPPED pastTheEnd{};
+        pastTheEnd.Offset = 0xFFFFFFFE;
+        pastTheEnd.OffsetHigh = 0x7FFFFFFF;
+        ASSERT_TRUE(LockFileEx(reader.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &pastTheEnd));
+        EXPECT_EQ(ExpectWriteFailure(path_), "");
+    }
+    ExpectUntouchedAndAlone();
+    WriteRate(path_);
+    EXPECT_EQ(ReadFile(path_), kAfter);
+}
+
 // ReplaceFileW carries the replaced file's attributes and creation time over to the new
 // one. Wine's replacement is two renames and keeps neither, so only Windows can show it.
 TEST_F(IniFileSafetyWindows, KeepsAttributesAndCreationTime) {
