@@ -10,6 +10,7 @@
 #include "cli/terminal_text.h"
 #include "settings/settings_texts.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -76,6 +77,11 @@ int Execute(const command_line::Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A file size limit (ulimit -f) below the file's size then fails the write with EFBIG,
+    // reported as any failed write, instead of killing us in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     const std::optional<std::vector<std::string>> arguments = ProgramArguments(argc, argv);
     if (!arguments) {
         console_text::Write(Stream::Error, "vat-rate: an argument holds a lone surrogate, which "

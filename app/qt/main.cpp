@@ -9,9 +9,13 @@
 #include "settings/exception.h"
 #include "ui/qt/form_vat_rate_change.h"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // A file size limit (ulimit -f) below the file's size then fails the write with EFBIG,
+    // reported as any failed write, instead of killing the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     ShutdownSignals shutdown;
     DisplayCheck display;
     if (!display.DisplayReachable()) {

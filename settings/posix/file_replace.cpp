@@ -5,6 +5,7 @@
 #include "settings/posix/file_lock.h"
 #include "settings/posix/file_metadata.h"
 #include "settings/posix/file_read.h"
+#include "settings/posix/held_signals.h"
 #include "settings/posix/path_walk.h"
 #include "settings/posix/temp_file.h"
 #include "settings/posix/unique_fd.h"
@@ -175,6 +176,7 @@ bool ReplaceByRename(const Place& target, const LockedFile& file, std::uint64_t 
 
 // Creates the missing target; false where another editor created it first.
 bool CreateNew(const Place& target, std::string_view wanted) {
+    const HeldSignals held;
     std::optional<temp_file::TempFile> temp = temp_file::CreateBeside(target, 0666);
     if (!temp)
         Fail("create", EACCES);
@@ -218,6 +220,7 @@ ByteChange EditExisting(const Place& target, LockedFile& file, const Edit& edit,
     if (mode == Mode::Plan || ChangesNothing(file.fd.Get(), change))
         return change;
     const auto size = static_cast<std::uint64_t>(file.status.st_size);
+    const HeldSignals held; // a request to end waits until the file is whole again
     if (file.status.st_nlink > 1 || !ReplaceByRename(target, file, size, change)) {
         InPlaceFile inPlace(file.fd.Get());
         in_place::Rewrite(inPlace, size, change);

@@ -311,6 +311,41 @@ test_lock_held_by_another_process() {
     done
 }
 
+# Under a file size limit below the file's size (ulimit -f), set fails as any refused write
+# does, with the system's reason, on both ways of writing (a new file renamed over the old
+# one; a hard-linked file rewritten in place), leaving the file and its folder as they were.
+# --check writes nothing, so it cannot foresee the limit. As root and as the other user.
+test_file_size_limit() {
+    local row runner layout d before left limited="$work/size-limited"
+    printf '#!/bin/bash\nulimit -f 64\nexec "$@"\n' >"$limited"
+    chmod 755 "$limited"
+    local -a rows=("|rename" "|in-place")
+    [[ "$(id -u)" -ne 0 ]] || rows+=("setpriv --reuid=65534 --regid=65534 --clear-groups|rename"
+        "setpriv --reuid=65534 --regid=65534 --clear-groups|in-place")
+    for row in "${rows[@]}"; do
+        IFS='|' read -r runner layout <<<"$row"
+        d="$(folder "size-limit-$layout-${runner:+user}")"
+        # About 150 kB, the rate in its last lines, so that every write crosses the limit.
+        awk 'BEGIN { for (i = 0; i < 4000; i++) printf "Line%05d=kept byte for byte\r\n", i
+            printf "[Veltrane]\r\nVATRate=15\r\n" }' >"$d/veltrane.vlt"
+        [[ "$layout" != in-place ]] || ln "$d/veltrane.vlt" "$d/second-name.vlt"
+        [[ -z "$runner" ]] || chown -R 65534:65534 "$d"
+        # Bytes and inode: putting back what a rewrite in place had begun sets the time.
+        before="$(sha256sum <"$d/veltrane.vlt") $(stat -c %i "$d/veltrane.vlt")"
+        RUN_AS="$runner $limited" run 0 set --check 17.5 "$d"
+        RUN_AS="$runner $limited" run 3 set 17.5 "$d"
+        expect_stderr "Unable to write to $d/veltrane.vlt: File too large."$'\n' "size limit, $layout"
+        RUN_AS="$runner $limited" run 3 set 17.5 "$d" --json
+        expect_json "size limit, $layout, --json" exit_status=3 verified=null \
+            "error=Unable to write to $d/veltrane.vlt: File too large."
+        [[ "$(sha256sum <"$d/veltrane.vlt") $(stat -c %i "$d/veltrane.vlt")" == "$before" ]] ||
+            fail "size limit, $layout: the file changed"
+        left="$(ls -A "$d" | tr '\n' ' ')"
+        [[ "$left" == "$([[ "$layout" == rename ]] || echo "second-name.vlt ")veltrane.vlt " ]] ||
+            fail "size limit, $layout: left $left"
+    done
+}
+
 test_usage_errors() {
     local d before arguments
     d="$(folder usage)"
@@ -636,6 +671,7 @@ test_read_only
 test_planted_link
 test_names_root_did_not_give
 test_lock_held_by_another_process
+test_file_size_limit
 test_usage_errors
 test_help_and_version
 test_json_with_bytes_not_utf8

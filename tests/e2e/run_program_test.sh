@@ -270,6 +270,26 @@ test_lock_held_elsewhere_shows_error_and_ends_on_request() {
     close_and_expect_exit_0 "$window"
 }
 
+# Under a file size limit below the file's size (ulimit -f) Update fails as any write that
+# the system refuses: the error box, the file as it was, no temporary file, and the program
+# goes on.
+test_file_size_limit_shows_error_and_stays() {
+    local folder before box
+    folder="$(new_folder size-limit)"
+    awk 'BEGIN { for (i = 0; i < 4000; i++) printf "Line%05d=kept byte for byte\r\n", i
+        printf "[Veltrane]\r\nVATRate=15\r\n" }' >"$folder/veltrane.vlt"
+    before="$(sha256sum <"$folder/veltrane.vlt")"
+    start_program "$folder" bash -c 'ulimit -f 64 && exec "$@"' size-limited
+    type_rate_and_enter "$window" "17.5"
+    box="$(x11_wait_window "$error_box" 15)"
+    [[ "$(sha256sum <"$folder/veltrane.vlt")" == "$before" ]]
+    expect_entries "$folder" "vat-rate-updater veltrane.vlt "
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    x11_wait_window_gone "$error_box" 10
+    close_and_expect_exit_0 "$window"
+}
+
 # Without a display Qt would abort with a core dump; the program says so in one line.
 test_no_display_says_so_and_exits_0() {
     local folder display status
@@ -424,7 +444,7 @@ run_e2e_tests test_typed_rate_is_written test_no_settings_file_enter_writes_noth
     test_read_only_file_shows_error_and_stays test_shutdown_signals_end_the_program \
     test_shutdown_signal_while_error_box_is_open \
     test_lock_held_elsewhere_shows_error_and_ends_on_request \
-    test_no_display_says_so_and_exits_0 \
+    test_file_size_limit_shows_error_and_stays test_no_display_says_so_and_exits_0 \
     test_qt_options_are_ignored test_link_in_veltrane_folder_finds_file_beside_it \
     test_planted_link_shows_error_and_writes_nothing test_window_opens_on_the_screen \
     test_title_bar_stays_on_the_screen test_leaves_no_file_and_no_process

@@ -324,12 +324,12 @@ std::set<std::string> Symbols(const std::string& command) {
 // Calls into libc that reach no settings file: nothing to fail there. (iconv_open reads
 // the C library's own conversion modules, never a file of ours; getcwd and getauxval only
 // tell where the program was started from; geteuid tells whose links may be followed;
-// nanosleep paces the wait for a lock.)
+// nanosleep paces the wait for a lock; pthread_sigmask holds off the requests to end.)
 const std::set<std::string> kTouchNoFile = {
-    "clock",   "closedir", "dirfd",    "free",   "getauxval",   "getcwd",
-    "getenv",  "geteuid",  "getpid",   "iconv",  "iconv_close", "iconv_open",
-    "malloc",  "memchr",   "memcmp",   "memcpy", "memmove",     "memset",
-    "readdir", "readlink", "snprintf", "strlen", "nanosleep",
+    "clock",   "closedir",  "dirfd",           "free",        "getauxval",   "getcwd",   "getenv",
+    "geteuid", "getpid",    "iconv",           "iconv_close", "iconv_open",  "malloc",   "memchr",
+    "memcmp",  "memcpy",    "memmove",         "memset",      "readdir",     "readlink", "snprintf",
+    "strlen",  "nanosleep", "pthread_sigmask", "sigaddset",   "sigemptyset",
 };
 
 // Libraries that make the file calls themselves, on the descriptors we give them; the

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -127,5 +129,69 @@ TEST(KillsMidWrite, EveryKillLeavesTheOldRateOrTheNewWithEveryOtherByteIntact) {
                  std::to_string(killedNew) + " the new, " + std::to_string(finished) +
                  " came after the end; every file whole, no temporary file after the next write");
 }
+
+#if defined(VRU_VAT_RATE)
+// About 8 MB, the rate first: a change of the rate's length moves every byte after it.
+std::string HardLinkedFile(const std::string& rate) {
+    std::string bytes = "[Veltrane]\r\nVATRate=" + rate + "\r\n";
+    for (int i = 0; i < 300000; ++i)
+        bytes += "[Tail" + std::to_string(i) + "]\r\nK = v" + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+// How long vat-rate takes here to set the rate of that file in place, from start to end.
+std::chrono::microseconds SetDuration(const std::string& path, const std::string& before) {
+    std::vector<std::chrono::microseconds> durations;
+    for (int run = 0; run < 3; ++run) {
+        test_support::WriteFile(path, before);
+        const auto start = std::chrono::steady_clock::now();
+        writer_process::Writer(std::vector<std::string>{"set", "20", path}, {}, VRU_VAT_RATE)
+            .Wait();
+        durations.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start));
+    }
+    std::sort(durations.begin(), durations.end());
+    return durations[1];
+}
+
+// The requests to end (SIGTERM, SIGINT, SIGHUP) sent to vat-rate at moments spread over its
+// rewrite in place of a large hard-linked file: each is taken before the rewrite begins or
+// once it has ended, never within it, so that the file holds the old rate or the new one
+// with every other byte intact, and no temporary file is left.
+TEST(RequestsToEndMidRewriteInPlace, LeaveTheOldRateOrTheNewWithEveryOtherByteIntact) {
+    constexpr int kRequestsPerSignal = 12;
+    const TempDir directory;
+    const std::string path = directory.File("veltrane.vlt");
+    const std::string before = HardLinkedFile("17.5");
+    const std::string after = HardLinkedFile("20");
+    test_support::WriteFile(path, before);
+    ASSERT_EQ(link(path.c_str(), directory.File("second-name.vlt").c_str()), 0);
+    const auto span = SetDuration(path, before) * 6 / 5;
+    int endedOld = 0, endedNew = 0, finished = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (int round = 0; round < kRequestsPerSignal; ++round) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
+            test_support::WriteFile(path, before);
+            writer_process::Writer vatRate({"set", "20", path}, {}, VRU_VAT_RATE);
+            std::this_thread::sleep_for(span * (2 * round + 1) / (2 * kRequestsPerSignal));
+            vatRate.Signal(signal);
+            const writer_process::Outcome outcome = vatRate.Wait();
+            const std::string bytes = ReadFile(path);
+            const bool isNew = bytes == after;
+            ASSERT_TRUE(isNew || bytes == before) << FirstDifference(after, bytes);
+            ASSERT_TRUE(outcome.signal == signal || (outcome.exited && outcome.exitCode == 0));
+            (outcome.signal == signal ? (isNew ? endedNew : endedOld) : finished) += 1;
+            ASSERT_EQ(TemporaryFilesIn(directory.Path()), std::vector<std::string>{});
+        }
+    }
+    ReportFigure("requests to end mid-rewrite in place: " + std::to_string(3 * kRequestsPerSignal) +
+                 " SIGTERMs, SIGINTs and SIGHUPs to vat-rate on a " +
+                 std::to_string(after.size() / 1000) + " kB hard-linked file, spread over a " +
+                 std::to_string(span.count() / 1000) + " ms write: " + std::to_string(endedOld) +
+                 " ended it before the rewrite, " + std::to_string(endedNew) + " after it, " +
+                 std::to_string(finished) +
+                 " came after the end; every file whole, no temporary file");
+}
+#endif
 
 } // namespace

@@ -40,8 +40,9 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
-Writer::Writer(const std::vector<std::string>& arguments, const Environment& extra) {
-    std::vector<std::string> argv = {VRU_INI_WRITER};
+Writer::Writer(const std::vector<std::string>& arguments, const Environment& extra,
+               const std::string& program) {
+    std::vector<std::string> argv = {program.empty() ? std::string(VRU_INI_WRITER) : program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = MergedEnvironment(extra);
     int pipeFds[2];
@@ -70,6 +71,10 @@ Writer::~Writer() {
 
 void Writer::Kill() const {
     kill(pid_, SIGKILL);
+}
+
+void Writer::Signal(int signal) const {
+    kill(pid_, signal);
 }
 
 Outcome Writer::Wait() {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-// Runs the ini_writer program as a separate process, optionally with the fault-injection
-// library preloaded, so that a test may fail its system calls or kill it outright.
+// Runs the ini_writer program (or another) as a separate process, optionally with the
+// fault-injection library preloaded, so that a test may fail its system calls or kill it outright.
 namespace writer_process {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -22,7 +22,9 @@ struct Outcome {
 // A started writer: its process id and the read end of its standard output.
 class Writer {
 public:
-    Writer(const std::vector<std::string>& arguments, const Environment& extra);
+    // Runs ini_writer, or `program` where one is given.
+    Writer(const std::vector<std::string>& arguments, const Environment& extra,
+           const std::string& program = {});
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -30,6 +32,8 @@ public:
     pid_t Pid() const { return pid_; }
     // Sends SIGKILL now.
     void Kill() const;
+    // Sends `signal` now.
+    void Signal(int signal) const;
     // Waits for the end and collects the output.
     Outcome Wait();
 
