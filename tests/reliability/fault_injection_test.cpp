@@ -324,17 +324,46 @@ std::set<std::string> Symbols(const std::string& command) {
 // Calls into libc that reach no settings file: nothing to fail there. (iconv_open reads
 // the C library's own conversion modules, never a file of ours; getcwd and getauxval only
 // tell where the program was started from; geteuid tells whose links may be followed;
-// nanosleep paces the wait for a lock; pthread_sigmask holds off the requests to end.)
+// nanosleep paces the wait for a lock; pthread_sigmask holds off the requests to end; the
+// acl_ accessors and acl_free look only at an ACL already read into memory.)
 const std::set<std::string> kTouchNoFile = {
-    "clock",   "closedir",  "dirfd",           "free",        "getauxval",   "getcwd",   "getenv",
-    "geteuid", "getpid",    "iconv",           "iconv_close", "iconv_open",  "malloc",   "memchr",
-    "memcmp",  "memcpy",    "memmove",         "memset",      "readdir",     "readlink", "snprintf",
-    "strlen",  "nanosleep", "pthread_sigmask", "sigaddset",   "sigemptyset",
+    "clock",
+    "closedir",
+    "dirfd",
+    "free",
+    "getauxval",
+    "getcwd",
+    "getenv",
+    "geteuid",
+    "getpid",
+    "iconv",
+    "iconv_close",
+    "iconv_open",
+    "malloc",
+    "memchr",
+    "memcmp",
+    "memcpy",
+    "memmove",
+    "memset",
+    "readdir",
+    "readlink",
+    "snprintf",
+    "strlen",
+    "nanosleep",
+    "pthread_sigmask",
+    "sigaddset",
+    "sigemptyset",
+    "acl_free",
+    "acl_get_entry",
+    "acl_get_perm",
+    "acl_get_permset",
+    "acl_get_qualifier",
+    "acl_get_tag_type",
 };
 
 // Libraries that make the file calls themselves, on the descriptors we give them; the
 // next test checks that those calls are wrapped.
-const std::set<std::string> kThroughLibraries = {"attr_copy_fd", "perm_copy_fd"};
+const std::set<std::string> kThroughLibraries = {"acl_get_file", "attr_copy_fd", "perm_copy_fd"};
 
 // The fault library can only fail calls it wraps: a call the settings library starts to
 // make (say pwritev instead of pwrite) must be wrapped too, or the faults above would
@@ -356,7 +385,10 @@ TEST(FaultShim, WrapsEveryCallOfTheSettingsLibraryThatReachesAFile) {
 
 // A call on a descriptor that reads or sets what a file holds besides its bytes (fstat,
 // fchmod, fgetxattr, ...): what libacl and libattr do with the descriptors we pass them.
+// Also getxattr, by which acl_get_file reads a folder's ACL through its /proc/self/fd name.
 bool IsDescriptorMetadataCall(const std::string& name) {
+    if (name == "getxattr")
+        return true;
     return name.starts_with("f") &&
            (name.find("xattr") != std::string::npos || name.find("stat") != std::string::npos ||
             name.find("chmod") != std::string::npos || name.find("chown") != std::string::npos);

@@ -297,6 +297,12 @@ int ioctl(int fd, unsigned long request, ...) noexcept {
 
 // The extended attribute calls that libacl and libattr make on the descriptors we give
 // them, when they carry the ACL and the attributes over to the new file.
+// libacl reads a folder's ACL by path (acl_get_file on /proc/self/fd/N).
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+    static auto real = Real<decltype(&getxattr)>("getxattr");
+    return Intercept("getxattr", path) ? -1 : real(path, name, value, size);
+}
+
 ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
     static auto real = Real<decltype(&fgetxattr)>("fgetxattr");
     return InterceptFd("fgetxattr", fd) ? -1 : real(fd, name, value, size);
