@@ -1,5 +1,6 @@
 #include "cli/json_report.h"
 
+#include "cli/exit_status.h"
 #include "settings/settings_texts.h"
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,7 @@ std::string Format(const rate_command::Outcome& outcome, bool check) {
 std::string FormatUsageError(const std::string& message) {
     json object = json::object();
     object["error"] = message;
-    object["exit_status"] = 64;
+    object["exit_status"] = exit_status::kUsageError;
     return Dump(object);
 }
 

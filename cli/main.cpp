@@ -47,7 +47,7 @@ bool PrintsRate(const command_line::Command& command) {
 
 // With --json, standard error carries failures alone: PowerShell remoting and Intune show
 // whatever arrives there as red error lines, a success among them.
-int Report(const command_line::Command& command, const rate_command::Outcome& outcome) {
+int Print(const command_line::Command& command, const rate_command::Outcome& outcome) {
     if (command.json)
         std::cout << json_report::Format(outcome, command.check) << '\n';
     else if (PrintsRate(command) && !outcome.failed)
@@ -70,7 +70,7 @@ int Execute(const command_line::Command& command) {
         console_text::Write(Stream::Output, "vat-rate " VRU_VERSION "\n");
         return exit_status::kHoldsRate;
     default:
-        return Report(command, Run(command));
+        return Print(command, Run(command));
     }
 }
 

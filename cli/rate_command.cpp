@@ -62,8 +62,8 @@ std::string WouldChange(const Outcome& outcome, const std::string& rate) {
 }
 
 // The write, or its plan, as the outcome reports it.
-Outcome Report(Outcome outcome, const std::string& rate, const rate_file::RateWrite& write,
-               bool check) {
+Outcome OutcomeOfWrite(Outcome outcome, const std::string& rate, const rate_file::RateWrite& write,
+                       bool check) {
     outcome.before = write.before;
     outcome.changed = write.changesBytes;
     outcome.after = write.readBack;
@@ -116,7 +116,7 @@ Outcome Set(const Location& location, const std::string& rate, bool check) {
         settings_session::Update(outcome.file, rate, {.planOnly = check, .describe = true});
     if (update.error)
         return Failure(outcome, exit_status::kWriteFailed, WriteError(*update.error));
-    return Report(outcome, rate, update.write, check);
+    return OutcomeOfWrite(outcome, rate, update.write, check);
 }
 
 } // namespace rate_command

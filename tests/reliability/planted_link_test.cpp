@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -442,6 +443,10 @@ const Swap kSwaps[] = {
     {"FolderOnThePathRootsLink", "a folder on its path, with root's link", "veltrane/secret.vlt",
      "veltrane", true, true},
 };
+
+void PrintTo(const Swap& swap, std::ostream* out) {
+    *out << swap.name;
+}
 
 // Pauses of varied length, so that swaps fall on every step of a write, and some writes
 // run from start to end on the shop's file.
