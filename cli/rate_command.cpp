@@ -14,6 +14,9 @@ using namespace settings_texts;
 using settings_location::Kind;
 using settings_location::Location;
 
+// Worded as the window's status text says it.
+constexpr std::string_view kUpdateSucceeded = "VAT Rate updated successfully.";
+
 Outcome Failure(Outcome outcome, int exitStatus, std::string message) {
     outcome.exitStatus = exitStatus;
     outcome.message = std::move(message);

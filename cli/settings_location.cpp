@@ -2,7 +2,6 @@
 
 #include "cli/native_path.h"
 #include "settings/settings_session.h"
-#include "settings/settings_texts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -18,10 +17,10 @@ bool EndsInSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == kSeparator);
 }
 
-// The first line of the window's status text, which names the place; its second speaks of
-// the Pick File button, which a command line has not.
+// Worded as the first line of the window's status text, which names the place; its second
+// speaks of the Pick File button, which a command line has not.
 std::string NotFoundAt(const std::string& place) {
-    return std::string(settings_texts::kNotFoundBefore) + place + "'";
+    return "No Veltrane ini/vlt found at '" + place + "'";
 }
 
 // Looks as the window does; where nothing is found, the message names `place` where one is

@@ -63,12 +63,4 @@ struct UpdateOutcome {
 [[nodiscard]] UpdateOutcome Update(const std::string& settingsFile, const std::string& rate,
                                    UpdateOptions options = {});
 
-// The status text a window shows for `discovery`: where the file was found, or where none
-// was, with the way to another folder.
-[[nodiscard]] std::string StatusText(const Discovery& discovery);
-
-// The status text a window shows for an update that did not fail: success, or a rate that
-// read back different.
-[[nodiscard]] std::string StatusText(const UpdateOutcome& outcome);
-
 } // namespace settings_session

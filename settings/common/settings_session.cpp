@@ -10,13 +10,6 @@ namespace {
 
 using namespace settings_texts;
 
-std::string Report(std::string_view before, std::string_view path, std::string_view after) {
-    std::string text;
-    text.reserve(before.size() + path.size() + after.size());
-    text.append(before).append(path).append(after);
-    return text;
-}
-
 Discovery LoadFile(const std::string& candidate) {
     Discovery discovery;
     discovery.folder = file_system::DirectoryPart(candidate);
@@ -68,16 +61,6 @@ UpdateOutcome Update(const std::string& settingsFile, const std::string& rate,
         outcome.error = error;
     }
     return outcome;
-}
-
-std::string StatusText(const Discovery& discovery) {
-    if (!discovery.found)
-        return Report(kNotFoundBefore, discovery.folder, kNotFoundAfter);
-    return Report(kFoundBefore, discovery.file, kFoundAfter);
-}
-
-std::string StatusText(const UpdateOutcome& outcome) {
-    return std::string(outcome.Verified() ? kUpdateSucceeded : kUpdateFailed);
 }
 
 } // namespace settings_session

@@ -2,7 +2,7 @@
 
 #include "checks.h"
 #include "child_process.h"
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "lossless_check.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
@@ -17,8 +17,8 @@ using test_support::ReadFile;
 
 // "" when loading shows what the case expects.
 std::string ExpectLoaded(const Hostile& hostile, const std::string& path) {
-    FakeWindow view;
-    const bool found = view.Load(path);
+    FormUnderTest view;
+    const bool found = view.LoadSettingsFile(path);
     if (!hostile.found)
         return Check(!found && view.updateEnabled == false && !view.rateShown,
                      "loaded no file as one") +

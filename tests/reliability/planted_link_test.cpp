@@ -6,9 +6,9 @@
 // writes run never steers one of them.
 #include "checks.h"
 #include "dir_snapshot.h"
-#include "fake_window.h"
 #include "figures.h"
 #include "file_attributes.h"
+#include "form_under_test.h"
 #include "settings/common/file_replace.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
@@ -262,8 +262,8 @@ std::string ExpectRefused(const TrustCase& row, const Folders& folders, const st
     const dir_snapshot::Snapshot after = Everything(folders);
     report += Check(after == before, "changed:" + dir_snapshot::Difference(before, after));
     report += Check(!TIniFile(path).ReadStoredString("Veltrane", "VATRate"), "read a rate");
-    FakeWindow view;
-    const bool found = view.Load(path);
+    FormUnderTest view;
+    const bool found = view.LoadSettingsFile(path);
     report += Check(found && view.updateEnabled == true && view.rate == "17.5",
                     "the window shows " + (view.rateShown ? view.rate : "no rate"));
     // Update in the window: the error box shows the exception's message, and the status
@@ -271,7 +271,7 @@ std::string ExpectRefused(const TrustCase& row, const Folders& folders, const st
     const std::string status = view.status;
     view.rate = "20";
     try {
-        view.Update(view.settingsFile);
+        view.ButtonUpdateClick();
         report += "Update succeeded; ";
     } catch (const EIniFileException& error) {
         report += Check(error.Message() == "Unable to write to " + path + ": " + reason,

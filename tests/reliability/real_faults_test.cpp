@@ -3,9 +3,9 @@
 // the moment the window loads it and the moment the user presses Update.
 #include "checks.h"
 #include "child_process.h"
-#include "fake_window.h"
 #include "figures.h"
 #include "file_attributes.h"
+#include "form_under_test.h"
 #include "settings/ini_file.h"
 #include "status_texts.h"
 #include "temp_dir.h"
@@ -348,14 +348,14 @@ const Change kChanges[] = {
 std::string LoadChangeAndUpdate(const Change& change, const std::string& directory) {
     const std::string path = directory + "veltrane.vlt";
     WriteFile(path, SettingsWithRate("17.5"));
-    FakeWindow view;
-    if (!view.Load(path))
+    FormUnderTest view;
+    if (!view.LoadSettingsFile(path))
         return "the file was not loaded";
     const std::string loadedStatus = view.status;
     change.apply(directory, path);
     view.rate = "20";
     try {
-        view.Update(view.settingsFile);
+        view.ButtonUpdateClick();
     } catch (const EIniFileException& error) {
         return Check(!change.updateSucceeds, "the update failed") +
                Check(error.what() == "Unable to write to " + path, error.what()) +

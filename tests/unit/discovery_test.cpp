@@ -1,5 +1,5 @@
-// Finding and loading the settings file, driven through a stand-in window.
-#include "fake_window.h"
+// Finding and loading the settings file, driven through the window's own logic.
+#include "form_under_test.h"
 #include "settings/settings_session.h"
 #include "status_texts.h"
 #include "temp_dir.h"
@@ -20,16 +20,16 @@ using test_support::WriteFile;
 
 class Discovery : public ::testing::Test {
 protected:
-    void Discover() { view_.Start(dir_.File("vat-rate-updater")); }
+    void Discover() { view_.FormCreate(); }
     void ExpectAdopted(const std::string& path, const std::string& rate) {
-        EXPECT_EQ(view_.settingsFile, path);
+        EXPECT_EQ(view_.SettingsFile, path);
         EXPECT_EQ(view_.status, Found(path));
         EXPECT_EQ(view_.updateEnabled, true);
         EXPECT_EQ(view_.rate, rate);
     }
 
     TempDir dir_;
-    FakeWindow view_;
+    FormUnderTest view_{dir_.File("vat-rate-updater")};
 };
 
 TEST_F(Discovery, PrefersTheVltOverTheIni) {
@@ -55,7 +55,7 @@ TEST_F(Discovery, ADirectoryNamedLikeTheFileIsNoSettingsFile) {
 TEST_F(Discovery, ReportsTheDirectoryWhenNothingIsThere) {
     WriteFile(dir_.File("veltrane.txt"), "[Veltrane]\r\nVATRate=15\r\n");
     Discover();
-    EXPECT_EQ(view_.settingsFile, dir_.Path());
+    EXPECT_EQ(view_.SettingsFile, dir_.Path());
     EXPECT_EQ(view_.status, NotFound(dir_.Path()));
     EXPECT_EQ(view_.updateEnabled, false);
     EXPECT_EQ(view_.rate, "");
@@ -78,14 +78,14 @@ TEST_F(Discovery, FindsNamesInAnotherLetterCase) {
         const TempDir dir;
         for (const std::string& name : row.files)
             WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
-        FakeWindow view;
-        view.Start(dir.File("vat-rate-updater"));
+        FormUnderTest view(dir.File("vat-rate-updater"));
+        view.FormCreate();
 #ifdef _WIN32
         const std::string adopted = dir.File(row.lookedFor);
 #else
         const std::string adopted = dir.File(row.onDisk);
 #endif
-        EXPECT_EQ(view.settingsFile, adopted);
+        EXPECT_EQ(view.SettingsFile, adopted);
         EXPECT_EQ(view.status, Found(adopted));
         EXPECT_EQ(view.rate, row.onDisk);
     }
@@ -137,36 +137,52 @@ TEST_F(PickFile, AdoptsAnyExistingFile) {
     const std::string chosen = dir_.File("backup settings.cfg");
     WriteFile(chosen, "[veltrane]\nvatrate=12\n");
     view_.nextDialogAnswer = chosen;
-    view_.PickFile();
+    view_.ButtonPickFileClick();
     ExpectAdopted(chosen, "12");
 }
 
 TEST_F(PickFile, ChangesNothingWhenCancelled) {
-    const FakeWindow before = view_;
-    view_.PickFile();
+    const std::string status = view_.status;
+    view_.ButtonPickFileClick();
     EXPECT_EQ(view_.dialogRuns, 1);
-    EXPECT_EQ(view_.status, before.status);
-    EXPECT_EQ(view_.rate, before.rate);
-    EXPECT_EQ(view_.updateEnabled, before.updateEnabled);
-    EXPECT_EQ(view_.settingsFile, dir_.File("veltrane.vlt"));
+    EXPECT_EQ(view_.status, status);
+    EXPECT_EQ(view_.rate, "typed but not written");
+    EXPECT_EQ(view_.updateEnabled, true);
+    EXPECT_EQ(view_.SettingsFile, dir_.File("veltrane.vlt"));
 }
 
 TEST_F(PickFile, ReportsTheDirectoryOfAFileThatVanished) {
     const TempDir other;
     view_.nextDialogAnswer = other.File("gone.vlt");
-    view_.PickFile();
+    view_.ButtonPickFileClick();
     EXPECT_EQ(view_.status, NotFound(other.Path()));
     EXPECT_EQ(view_.updateEnabled, false);
     EXPECT_EQ(view_.rate, "typed but not written");
-    EXPECT_EQ(view_.settingsFile, dir_.File("veltrane.vlt"));
+    EXPECT_EQ(view_.SettingsFile, dir_.File("veltrane.vlt"));
+}
+
+// Creation and showing in the order the window raises them: no file until creation, and
+// showing moves only the focus.
+TEST(FormEvents, ShowingAfterCreationFocusesTheRateBoxAndChangesNoText) {
+    const TempDir dir;
+    WriteFile(dir.File("veltrane.vlt"), "[Veltrane]\r\nVATRate=20\r\n");
+    FormUnderTest form(dir.File("vat-rate-updater"));
+    EXPECT_EQ(form.SettingsFile, "");
+    EXPECT_EQ(form.updateEnabled, std::nullopt);
+    form.FormCreate();
+    form.FormShow();
+    EXPECT_TRUE(form.rateFocused);
+    EXPECT_EQ(form.status, Found(dir.File("veltrane.vlt")));
+    EXPECT_EQ(form.rate, "20");
+    EXPECT_EQ(form.SettingsFile, dir.File("veltrane.vlt"));
 }
 
 TEST(LoadSettingsFile, ReportsAnEmptyDirectoryForABareName) {
-    FakeWindow view;
-    view.settingsFile = "kept";
-    EXPECT_FALSE(view.Load("no-such-file.vlt"));
+    FormUnderTest view;
+    view.SettingsFile = "kept";
+    EXPECT_FALSE(view.LoadSettingsFile("no-such-file.vlt"));
     EXPECT_EQ(view.status, NotFound(""));
-    EXPECT_EQ(view.settingsFile, "kept");
+    EXPECT_EQ(view.SettingsFile, "kept");
 }
 
 // The outcome itself, as vat-rate reads it: where it looked, and what it found there.

@@ -1,5 +1,5 @@
 // The update: write the rate box's text, read it back, and say whether it came back.
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "settings/ini_file.h"
 #include "settings/settings_session.h"
 #include "status_texts.h"
@@ -21,12 +21,13 @@ protected:
     void SetUp() override { WriteFile(path_, "; note\r\n[Veltrane]\r\nVATRate=17.5\r\n"); }
     void UpdateWith(const std::string& rate) {
         view_.rate = rate;
-        view_.Update(path_);
+        view_.SettingsFile = path_;
+        view_.ButtonUpdateClick();
     }
 
     TempDir dir_;
     std::string path_ = dir_.File("veltrane.vlt");
-    FakeWindow view_;
+    FormUnderTest view_;
 };
 
 TEST_F(Update, StoresTheTextExactlyAndReportsWhetherItCameBack) {
@@ -70,7 +71,8 @@ TEST_F(Update, LetsAFailedWriteEscapeAndKeepsTheStatus) {
     view_.rate = "20";
     for (int press = 0; press < 2; ++press) {
         try {
-            view_.Update(missing);
+            view_.SettingsFile = missing;
+            view_.ButtonUpdateClick();
             FAIL() << "no exception";
         } catch (const EIniFileException& error) {
             EXPECT_EQ(std::string(error.what()), "Unable to write to " + missing);
@@ -83,7 +85,8 @@ TEST_F(Update, RefusesARateWithALineBreakAndLeavesTheFile) {
     const std::string before = ReadFile(path_);
     view_.status = "earlier status";
     view_.rate = "20\n[Evil]";
-    EXPECT_THROW(view_.Update(path_), EIniFileException);
+    view_.SettingsFile = path_;
+    EXPECT_THROW(view_.ButtonUpdateClick(), EIniFileException);
     EXPECT_EQ(ReadFile(path_), before);
     EXPECT_EQ(view_.status, "earlier status");
 }

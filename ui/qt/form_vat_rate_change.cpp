@@ -1,7 +1,7 @@
 #include "ui/qt/form_vat_rate_change.h"
 
 #include "settings/executable_path.h"
-#include "settings/settings_texts.h"
+#include "ui/common/window_texts.h"
 #include "ui/qt/handler_errors.h"
 #include "ui/qt/rate_box_accessible.h"
 #include "ui/qt/settings_file_dialog.h"
@@ -38,7 +38,7 @@ QString Joined(std::string_view before, std::string_view path, std::string_view 
 
 // What the status box shows, with paths of a common length.
 QStringList SampleStatusTexts() {
-    using namespace settings_texts;
+    using namespace window_texts;
     return {Joined(kFoundBefore, "/home/user/veltrane/veltrane.vlt", kFoundAfter),
             Joined(kNotFoundBefore, "/opt/veltrane/", kNotFoundAfter),
             text_bytes::ToText(kUpdateSucceeded), text_bytes::ToText(kUpdateFailed)};
@@ -61,7 +61,7 @@ TFormVATRateChange::TFormVATRateChange(QWidget* parent)
     : TFormVATRateChange(file_system::ExecutablePath(), parent) {}
 
 TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* parent)
-    : QWidget(parent), executablePath_(std::move(executablePath)) {
+    : QWidget(parent), FormLogic(std::move(executablePath)) {
     // Before the widgets exist, so that each is made in it: set afterwards, it would reach
     // every widget as a change, after the application's font had been loaded for nothing.
     // The application's font stands in for it meanwhile, since a line edit lays out its
@@ -75,59 +75,17 @@ TFormVATRateChange::TFormVATRateChange(std::string executablePath, QWidget* pare
     QApplication::setFont(applicationFont);
     OpenDialog = new SettingsFileDialog(this);
     SetUpWindow();
-    SettingsFile.clear();
-    RaiseCreateEvent();
+    // The creation event, last, once the window is ready; its handler reports its own
+    // errors, so construction always completes.
+    handler_errors::Run([this] { FormCreate(); });
 }
 
-// Looks beside the executable; where nothing is found, the folder stands for the file.
-void TFormVATRateChange::FormCreate() {
-    handler_errors::Run([&] {
-        const settings_session::Discovery discovery = settings_session::Discover(
-            settings_session::FolderOf(executablePath_), settings_session::Look::InFolder);
-        SettingsFile = discovery.found ? discovery.file : discovery.folder;
-        ShowDiscovery(discovery);
-    });
-}
-
-// A failed write escapes to the error box and leaves the status text as it was.
 void TFormVATRateChange::ButtonUpdateClick() {
-    handler_errors::Run([&] {
-        const settings_session::UpdateOutcome outcome =
-            settings_session::Update(SettingsFile, RateText());
-        if (outcome.error)
-            throw *outcome.error;
-        SetStatusText(settings_session::StatusText(outcome));
-    });
+    handler_errors::Run([this] { FormLogic::ButtonUpdateClick(); });
 }
 
-void TFormVATRateChange::FormShow() {
-    handler_errors::Run([&] {
-        EditRate->setFocus();
-        // The box takes the focus only once the window is active; its rate is selected before,
-        // so that a screen reader reads it once, as part of the box.
-        SelectRate();
-    });
-}
-
-// A cancelled dialog changes nothing; a chosen file that is gone keeps the file loaded.
 void TFormVATRateChange::ButtonPickFileClick() {
-    handler_errors::Run([&] {
-        if (!OpenDialog->Execute())
-            return;
-        const settings_session::Discovery discovery = settings_session::Discover(
-            text_bytes::PathToBytes(OpenDialog->FileName()), settings_session::Look::AtFile);
-        if (discovery.found)
-            SettingsFile = discovery.file;
-        ShowDiscovery(discovery);
-    });
-}
-
-// Update is enabled only with a settings file; the rate box keeps its text where none is.
-void TFormVATRateChange::ShowDiscovery(const settings_session::Discovery& discovery) {
-    SetStatusText(settings_session::StatusText(discovery));
-    SetUpdateEnabled(discovery.found);
-    if (discovery.found)
-        SetRateText(discovery.rate);
+    handler_errors::Run([this] { FormLogic::ButtonPickFileClick(); });
 }
 
 void TFormVATRateChange::SetStatusText(const std::string& text) {
@@ -148,6 +106,19 @@ void TFormVATRateChange::SetRateText(const std::string& rate) {
 
 std::string TFormVATRateChange::RateText() const {
     return text_bytes::ToBytes(EditRate->text());
+}
+
+void TFormVATRateChange::FocusRateText() {
+    EditRate->setFocus();
+    // The box takes the focus only once the window is active; its rate is selected before,
+    // so that a screen reader reads it once, as part of the box.
+    SelectRate();
+}
+
+std::optional<std::string> TFormVATRateChange::ExecuteOpenDialog() {
+    if (!OpenDialog->Execute())
+        return std::nullopt;
+    return text_bytes::PathToBytes(OpenDialog->FileName());
 }
 
 void TFormVATRateChange::SetUpWindow() {
@@ -197,21 +168,15 @@ bool TFormVATRateChange::TextsFit() const {
     return true;
 }
 
-// Raised last in the constructor, once the window and SettingsFile are ready; its handler
-// reports its own errors, so construction always completes.
-void TFormVATRateChange::RaiseCreateEvent() {
-    Q_EMIT OnCreate();
-}
-
 void TFormVATRateChange::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Spontaneous show events come from the window system restoring a minimized window;
-    // only showing the window raises OnShow.
+    // only showing the window raises the show event.
     if (event->spontaneous())
         return;
     // Before the window appears, when its screen and scaling are known.
     window_placement::KeepOnScreen(*this);
-    Q_EMIT OnShow();
+    handler_errors::Run([this] { FormShow(); });
 }
 
 bool TFormVATRateChange::eventFilter(QObject* watched, QEvent* event) {

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "settings/settings_session.h"
+#include "ui/common/form_logic.h"
 #include "ui_form_vat_rate_change.h"
 
 #include <QWidget>
+#include <optional>
 #include <string>
 
 class QFocusEvent;
 class QKeyEvent;
 class SettingsFileDialog;
 
-// The program's one window. It holds the widgets of its layout and the current settings
-// file, and hands its four events to the settings logic: creation looks for the settings
-// file, showing puts the focus into the rate box, Update writes the rate, Pick File lets
-// the user choose the file; each handler shows what the settings logic tells it. The layout
-// file binds each event to its handler by name.
-class TFormVATRateChange : public QWidget, private Ui::TFormVATRateChange {
+// The program's one window on Qt Widgets. Its handlers are the window logic's (FormLogic):
+// this class holds the widgets of its layout, answers the logic's control operations with
+// them, and delivers each event to its handler, with whatever escapes it reported to the
+// error box.
+class TFormVATRateChange : public QWidget, private Ui::TFormVATRateChange, private FormLogic {
     Q_OBJECT
 
 public:
@@ -26,16 +26,9 @@ public:
     // The same, looking beside `executablePath` instead of the running executable.
     explicit TFormVATRateChange(std::string executablePath, QWidget* parent = nullptr);
 
-Q_SIGNALS:
-    // Raised once, when construction has finished.
-    void OnCreate();
-    // Raised each time the window is about to become visible.
-    void OnShow();
-
 private Q_SLOTS:
-    void FormCreate();
+    // The buttons' events, bound to them by name in the layout.
     void ButtonUpdateClick();
-    void FormShow();
     void ButtonPickFileClick();
 
 protected:
@@ -43,14 +36,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowDiscovery(const settings_session::Discovery& discovery);
-    void SetStatusText(const std::string& text);
-    void SetUpdateEnabled(bool enabled);
-    void SetRateText(const std::string& rate);
-    std::string RateText() const;
+    void SetStatusText(const std::string& text) override;
+    void SetUpdateEnabled(bool enabled) override;
+    void SetRateText(const std::string& rate) override;
+    std::string RateText() const override;
+    void FocusRateText() override;
+    std::optional<std::string> ExecuteOpenDialog() override;
 
     void SetUpWindow();
-    void RaiseCreateEvent();
     bool HandleRateKey(const QKeyEvent& event);
     void HandleRateFocus(const QFocusEvent& event);
     void SelectRate();
@@ -58,6 +51,4 @@ private:
     bool TextsFit() const;
 
     SettingsFileDialog* OpenDialog;
-    const std::string executablePath_;
-    std::string SettingsFile;
 };

@@ -25,13 +25,12 @@ std::wstring WindowText(HWND control) {
 
 TFormVATRateChange::TFormVATRateChange(HINSTANCE instance, HWND applicationWindow,
                                        std::string executablePath, ErrorHandler errorHandler)
-    : applicationWindow_(applicationWindow), executablePath_(std::move(executablePath)),
+    : FormLogic(std::move(executablePath)), applicationWindow_(applicationWindow),
       errorHandler_(std::move(errorHandler)) {
     CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_FormVATRateChange), applicationWindow,
                        DialogProc, reinterpret_cast<LPARAM>(this));
     if (!handle_)
         throw Exception("The main window's layout could not be read");
-    SettingsFile.clear();
     RunHandler([this] { FormCreate(); });
 }
 
@@ -147,45 +146,9 @@ void TFormVATRateChange::DpiChanged(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Looks beside the executable; where nothing is found, the folder stands for the file.
-void TFormVATRateChange::FormCreate() {
-    const settings_session::Discovery discovery = settings_session::Discover(
-        settings_session::FolderOf(executablePath_), settings_session::Look::InFolder);
-    SettingsFile = discovery.found ? discovery.file : discovery.folder;
-    ShowDiscovery(discovery);
-}
-
-// A failed write escapes to the error box and leaves the status text as it was.
-void TFormVATRateChange::ButtonUpdateClick() {
-    const settings_session::UpdateOutcome outcome =
-        settings_session::Update(SettingsFile, RateText());
-    if (outcome.error)
-        throw *outcome.error;
-    SetStatusText(settings_session::StatusText(outcome));
-}
-
 // Through the dialog manager, which also selects the rate box's whole text.
-void TFormVATRateChange::FormShow() {
+void TFormVATRateChange::FocusRateText() {
     SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(IDC_EditRate)), TRUE);
-}
-
-// A cancelled dialog changes nothing; a chosen file that is gone keeps the file loaded.
-void TFormVATRateChange::ButtonPickFileClick() {
-    if (!ExecuteOpenDialog())
-        return;
-    const settings_session::Discovery discovery = settings_session::Discover(
-        text_utf16::ToUtf8(OpenDialog.FileName()), settings_session::Look::AtFile);
-    if (discovery.found)
-        SettingsFile = discovery.file;
-    ShowDiscovery(discovery);
-}
-
-// Update is enabled only with a settings file; the rate box keeps its text where none is.
-void TFormVATRateChange::ShowDiscovery(const settings_session::Discovery& discovery) {
-    SetStatusText(settings_session::StatusText(discovery));
-    SetUpdateEnabled(discovery.found);
-    if (discovery.found)
-        SetRateText(discovery.rate);
 }
 
 // Spoken as it changes, while the focus stays where it is (in the rate box after Update).
@@ -210,8 +173,10 @@ std::string TFormVATRateChange::RateText() const {
     return text_utf16::ToUtf8(WindowText(Control(IDC_EditRate)));
 }
 
-bool TFormVATRateChange::ExecuteOpenDialog() {
+std::optional<std::string> TFormVATRateChange::ExecuteOpenDialog() {
     owner_placement::PlaceOver(applicationWindow_, handle_);
     const ModalScope modal;
-    return OpenDialog.Execute(applicationWindow_);
+    if (!OpenDialog.Execute(applicationWindow_))
+        return std::nullopt;
+    return text_utf16::ToUtf8(OpenDialog.FileName());
 }

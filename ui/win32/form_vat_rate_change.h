@@ -1,22 +1,22 @@
 #pragma once
 
-#include "settings/settings_session.h"
+#include "ui/common/form_logic.h"
 #include "ui/win32/screen_reader_notes.h"
 #include "ui/win32/settings_file_dialog.h"
 #include "ui/win32/window_fonts.h"
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <windows.h>
 
-// The program's one window, a dialog built from its layout resource. It holds the current
-// settings file and hands its four events to the settings logic: creation looks for the
-// settings file, showing puts the focus into the rate box, Update writes the rate, Pick
-// File lets the user choose the file; each handler shows what the settings logic tells it.
-// The dialog manager gives Tab, Shift+Tab and Enter their meaning; Escape does nothing, as
-// there is no cancel button.
-class TFormVATRateChange {
+// The program's one window, a dialog built from its layout resource. Its handlers are the
+// window logic's (FormLogic): this class answers the logic's control operations with the
+// dialog's controls, and delivers each event to its handler, with whatever escapes it
+// handed to the error handler. The dialog manager gives Tab, Shift+Tab and Enter their
+// meaning; Escape does nothing, as there is no cancel button.
+class TFormVATRateChange : private FormLogic {
 public:
     // Receives every error that escapes a handler of the window.
     using ErrorHandler = std::function<void(std::exception_ptr)>;
@@ -46,26 +46,19 @@ private:
     void InitDialog(HWND dialog);
     void DpiChanged(UINT dpi, const RECT& suggested);
 
-    void FormCreate();
-    void ButtonUpdateClick();
-    void FormShow();
-    void ButtonPickFileClick();
-
-    void ShowDiscovery(const settings_session::Discovery& discovery);
-    void SetStatusText(const std::string& text);
-    void SetUpdateEnabled(bool enabled);
-    void SetRateText(const std::string& rate);
-    std::string RateText() const;
-    bool ExecuteOpenDialog();
+    void SetStatusText(const std::string& text) override;
+    void SetUpdateEnabled(bool enabled) override;
+    void SetRateText(const std::string& rate) override;
+    std::string RateText() const override;
+    void FocusRateText() override;
+    std::optional<std::string> ExecuteOpenDialog() override;
 
     HWND Control(int id) const { return GetDlgItem(handle_, id); }
 
     const HWND applicationWindow_;
-    const std::string executablePath_;
     const ErrorHandler errorHandler_;
     HWND handle_ = nullptr;
     WindowFonts fonts_;
     ScreenReaderNotes notes_;
     SettingsFileDialog OpenDialog;
-    std::string SettingsFile;
 };

@@ -1,6 +1,6 @@
 // What only a POSIX file system shows: '/' alone separates, links are followed, a FIFO
 // is no file, and paths are bytes.
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "settings/common/file_system.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -189,9 +189,9 @@ TEST(PosixDiscovery, TakesPathsAsBytes) {
         const std::string sub = dir.File(name) + "/";
         ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
         WriteFile(sub + "veltrane.vlt", "[Veltrane]\r\nVATRate=20\r\n");
-        FakeWindow view;
-        view.Start(sub + "vat-rate-updater");
-        EXPECT_EQ(view.settingsFile, sub + "veltrane.vlt");
+        FormUnderTest view(sub + "vat-rate-updater");
+        view.FormCreate();
+        EXPECT_EQ(view.SettingsFile, sub + "veltrane.vlt");
         EXPECT_EQ(view.rate, "20");
     }
 }
@@ -200,9 +200,9 @@ TEST(PosixDiscovery, AdoptsTheFirstInByteOrderOfSeveralNamesInOtherCase) {
     const TempDir dir;
     for (const std::string name : {"veltrane.INI", "Veltrane.ini"})
         WriteFile(dir.File(name), "[Veltrane]\r\nVATRate=" + name + "\r\n");
-    FakeWindow view;
-    view.Start(dir.File("vat-rate-updater"));
-    EXPECT_EQ(view.settingsFile, dir.File("Veltrane.ini"));
+    FormUnderTest view(dir.File("vat-rate-updater"));
+    view.FormCreate();
+    EXPECT_EQ(view.SettingsFile, dir.File("Veltrane.ini"));
     EXPECT_EQ(view.rate, "Veltrane.ini");
 }
 

@@ -1,11 +1,11 @@
 // The rate crosses between the file and the user's text: an 8-bit file in the Windows ANSI
 // code page of the user's language, a UTF-16LE file as its text. What the user leaves as
 // it is goes back byte for byte; what the file cannot hold is refused, the file untouched.
+#include "form_under_test.h"
 #include "ini_test_util.h"
 #include "locale_environment.h"
 #include "settings/ini_file.h"
 #include "settings/rate_file.h"
-#include "settings/settings_session.h"
 #include "status_texts.h"
 #include "temp_dir.h"
 
@@ -62,23 +62,21 @@ std::string FileWithRate(const std::string& value) {
 class RateText : public ::testing::Test {
 protected:
     std::string Load() {
-        const settings_session::Discovery discovery =
-            settings_session::Discover(path_, settings_session::Look::AtFile);
-        EXPECT_TRUE(discovery.found);
-        rate_ = text_encoding::Utf8ToUtf16(discovery.rate);
+        EXPECT_TRUE(form_.LoadSettingsFile(path_));
+        rate_ = text_encoding::Utf8ToUtf16(form_.rate);
         return text_encoding::Utf16ToUtf8(rate_);
     }
     void Update() {
-        const settings_session::UpdateOutcome outcome =
-            settings_session::Update(path_, text_encoding::Utf16ToUtf8(rate_));
-        if (outcome.error)
-            throw *outcome.error;
-        status_ = settings_session::StatusText(outcome);
+        form_.rate = text_encoding::Utf16ToUtf8(rate_);
+        form_.SettingsFile = path_;
+        form_.ButtonUpdateClick();
+        status_ = form_.status;
     }
     void Type(std::string_view utf8) { rate_ = text_encoding::Utf8ToUtf16(utf8); }
 
     TempDir dir_;
     std::string path_ = dir_.File("veltrane.vlt");
+    FormUnderTest form_;
     std::u16string rate_;
     std::string status_;
 };

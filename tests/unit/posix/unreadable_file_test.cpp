@@ -1,6 +1,6 @@
 // A file the user may not read loads as the default rate. Only the kernel refuses, and it
 // never refuses root, so the checks run as an unprivileged user.
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "settings/ini_file.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
@@ -34,11 +34,11 @@ TEST_F(UnreadableFile, ReadsAsTheDefault) {
 
 TEST_F(UnreadableFile, IsFoundAndLoadsTheDefault) {
     const std::string report = test_support::RunUnprivileged([&]() -> std::string {
-        FakeWindow view;
-        view.Start(dir_.File("vat-rate-updater"));
-        return view.rate == "17.5" && view.settingsFile == path_ && view.updateEnabled == true
+        FormUnderTest view(dir_.File("vat-rate-updater"));
+        view.FormCreate();
+        return view.rate == "17.5" && view.SettingsFile == path_ && view.updateEnabled == true
                    ? ""
-                   : "rate " + view.rate + ", file " + view.settingsFile;
+                   : "rate " + view.rate + ", file " + view.SettingsFile;
     });
     EXPECT_EQ(report, "");
 }

@@ -1,6 +1,6 @@
 // Finding, reading and writing the settings file where only the W calls reach: folders named
 // outside the ANSI code page, and text that crosses in the code page GetACP() gives.
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "settings/common/code_page.h"
 #include "settings/common/file_system.h"
 #include "settings/ini_file.h"
@@ -63,12 +63,12 @@ TEST(NonAnsiFolder, IsFoundReadAndWritten) {
         ASSERT_TRUE(std::filesystem::create_directory(FsPath(folder)));
         const std::string file = folder + "veltrane.vlt";
         WriteFile(file, "[Veltrane]\r\nVATRate=17.5\r\n");
-        FakeWindow view;
-        view.Start(folder + "vat-rate-updater.exe");
-        EXPECT_EQ(view.settingsFile, file);
+        FormUnderTest view(folder + "vat-rate-updater.exe");
+        view.FormCreate();
+        EXPECT_EQ(view.SettingsFile, file);
         EXPECT_EQ(view.rate, "17.5");
         view.rate = "20";
-        view.Update(view.settingsFile);
+        view.ButtonUpdateClick();
         EXPECT_EQ(view.status, status_texts::kUpdated);
         EXPECT_EQ(ReadFile(file), "[Veltrane]\r\nVATRate=20\r\n");
     }

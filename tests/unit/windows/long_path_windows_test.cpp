@@ -1,7 +1,7 @@
 // A folder deeper than the 260 characters of a plain Windows path: found, read and written.
 // Wine takes such plain paths as well, so under Wine the first test shows only that the
 // extended form works end to end; the second shows that the form is built right.
-#include "fake_window.h"
+#include "form_under_test.h"
 #include "settings/windows/wide_text.h"
 #include "status_texts.h"
 #include "temp_dir.h"
@@ -48,12 +48,12 @@ TEST(LongPath, IsFoundReadAndWritten) {
     }
     const std::string file = folder + "veltrane.vlt";
     WriteLong(file, "[Veltrane]\r\nVATRate=17.5\r\n");
-    FakeWindow view;
-    view.Start(folder + "vat-rate-updater.exe");
-    EXPECT_EQ(view.settingsFile, file);
+    FormUnderTest view(folder + "vat-rate-updater.exe");
+    view.FormCreate();
+    EXPECT_EQ(view.SettingsFile, file);
     EXPECT_EQ(view.rate, "17.5");
     view.rate = "20";
-    view.Update(view.settingsFile);
+    view.ButtonUpdateClick();
     EXPECT_EQ(view.status, status_texts::kUpdated);
     EXPECT_EQ(ReadLong(file), "[Veltrane]\r\nVATRate=20\r\n");
     // The temporary folder's removal takes no extended paths: empty it here.
