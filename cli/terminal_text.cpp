@@ -2,14 +2,6 @@
 
 #include "settings/common/text_encoding.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <langinfo.h>
-#include <locale.h>
-#include <unistd.h>
-#endif
-
 namespace terminal_text {
 namespace {
 
@@ -78,30 +70,6 @@ std::string Escaped(std::string_view text, bool terminalTakesUtf8) {
     }
     return out;
 }
-
-#ifdef _WIN32
-bool IsTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
-}
-
-// The console takes the program's text as Unicode.
-bool TerminalTakesUtf8() {
-    return true;
-}
-#else
-bool IsTerminal(std::FILE* stream) {
-    return isatty(fileno(stream)) == 1;
-}
-
-bool TerminalTakesUtf8() {
-    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr))
-        return false;
-    const bool utf8 = std::string_view(nl_langinfo_l(CODESET, user)) == "UTF-8";
-    freelocale(user);
-    return utf8;
-}
-#endif
 
 std::string ForStream(std::FILE* stream, std::string_view text) {
     if (!IsTerminal(stream))
