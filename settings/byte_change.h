@@ -13,11 +13,6 @@ template <class Char> struct TextChange {
     std::size_t removed = 0;
     std::basic_string<Char> inserted;
 
-    // True where applying the change would leave `before` as it is.
-    [[nodiscard]] bool ChangesNothingIn(std::basic_string_view<Char> before) const {
-        return inserted.size() == removed && before.substr(offset, removed) == inserted;
-    }
-
     [[nodiscard]] std::size_t SizeAfter(std::size_t sizeBefore) const {
         return sizeBefore - removed + inserted.size();
     }

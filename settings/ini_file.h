@@ -54,8 +54,6 @@ public:
     // Records the path; touches no file.
     explicit TIniFile(std::string fileName);
 
-    const std::string& FileName() const noexcept { return fileName_; }
-
     // The value of key in section, or defaultValue (trailing spaces removed) where the
     // file, the section or the key is missing or the file cannot be read.
     std::string ReadString(std::string_view section, std::string_view key,

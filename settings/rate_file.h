@@ -10,11 +10,8 @@
 // code page of the user's language, as Veltrane reads them, a UTF-16LE file's text as it is.
 namespace rate_file {
 
-// The rate stored in the settings file, as UTF-8 text, or the default rate where the file
-// holds none or cannot be read. Never writes.
-[[nodiscard]] std::string ReadRate(const std::string& settingsFile);
-
-// The rate stored in the settings file, or nullopt where it holds none or cannot be read.
+// The rate stored in the settings file, as UTF-8 text, or nullopt where it holds none or
+// cannot be read. Never writes.
 [[nodiscard]] std::optional<std::string> ReadStoredRate(const std::string& settingsFile);
 
 // A write of a rate: what it found and did, as planned under the write's lock from the
@@ -36,9 +33,7 @@ struct RateWrite {
 // character its code page lacks, or text that is not UTF-8) and a failed write throw
 // EIniFileException and leave the file as it was. A lone surrogate (see text_encoding.h)
 // is taken only where the UTF-16LE file holds that very value already.
-[[nodiscard]] bool WriteRate(const std::string& settingsFile, const std::string& rate);
-
-// WriteRate, telling what it found and did; with `describe`, `before` and `diff` too.
+// With `describe`, the result tells `before` and `diff` too.
 [[nodiscard]] RateWrite StoreRate(const std::string& settingsFile, const std::string& rate,
                                   bool describe);
 

@@ -128,10 +128,6 @@ private:
 
 } // namespace
 
-std::string ReadRate(const std::string& settingsFile) {
-    return ReadStoredRate(settingsFile).value_or(std::string(kDefaultRate));
-}
-
 std::optional<std::string> ReadStoredRate(const std::string& settingsFile) {
     if (const auto stored = TIniFile(settingsFile).ReadStoredString(kSection, kRateKey))
         return ToUserText(*stored);
@@ -155,10 +151,6 @@ RateWrite StoreRate(const std::string& settingsFile, const std::string& rate, bo
         stored && stored->encoding == edit.Encoding() && stored->value == edit.Written();
     result.readBack = stored ? ToUserText(*stored) : std::string(kDefaultRate);
     return std::move(result);
-}
-
-bool WriteRate(const std::string& settingsFile, const std::string& rate) {
-    return StoreRate(settingsFile, rate, false).readsBackSame;
 }
 
 RateWrite PlanRate(const std::string& settingsFile, const std::string& rate) {

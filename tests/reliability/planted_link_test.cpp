@@ -285,7 +285,8 @@ std::string ExpectRefused(const TrustCase& row, const Folders& folders, const st
 std::string ExpectWritten(const TrustCase& row, const Folders& folders, const std::string& path) {
     std::string report = Check(!file_replace::UntrustedLink(path), "taken for untrusted");
     try {
-        report += Check(rate_file::WriteRate(path, "20"), "the rate did not read back");
+        report += Check(rate_file::StoreRate(path, "20", false).readsBackSame,
+                        "the rate did not read back");
     } catch (const EIniFileException& error) {
         return report + "refused: " + error.Message();
     }
@@ -546,7 +547,7 @@ TEST_P(LinkSwaps, NeverSteerAWriteOrARead) {
         } catch (const EIniFileException& error) {
             (error.Message().find(": the link ") != std::string::npos ? refused : failed) += 1;
         }
-        leaked += rate_file::ReadRate(path) == "root-only" ? 1 : 0;
+        leaked += rate_file::ReadStoredRate(path) == "root-only" ? 1 : 0;
     }
     kill(hostile, SIGKILL);
     int status = 0;

@@ -35,10 +35,6 @@ std::string ToBytes(const QString& text) {
                                                  static_cast<std::size_t>(text.size())));
 }
 
-QString PathToText(std::string_view path) {
-    return QFile::decodeName(QByteArray(path.data(), Size(path)));
-}
-
 std::string PathToBytes(const QString& path) {
     return FromByteArray(QFile::encodeName(path));
 }

@@ -21,9 +21,6 @@ QString RateToText(std::string_view bytes);
 // gives bytes that are not UTF-8 (never "?"), so that the settings logic refuses them.
 std::string ToBytes(const QString& text);
 
-// A file name from the file system's bytes.
-QString PathToText(std::string_view path);
-
 // The file system's bytes for a file name.
 std::string PathToBytes(const QString& path);
 

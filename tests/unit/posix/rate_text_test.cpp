@@ -147,7 +147,7 @@ TEST_F(RateText, RefusesACharacterTheCodePageLacksAndLeavesTheFile) {
             else
                 std::remove(path_.c_str());
             try {
-                static_cast<void>(rate_file::WriteRate(path_, row.typed));
+                static_cast<void>(rate_file::StoreRate(path_, row.typed, false));
                 ADD_FAILURE() << "no exception";
             } catch (const EIniFileException& error) {
                 EXPECT_EQ(error.what(), "Unable to write to " + path_ + ": " + row.reason);
@@ -167,7 +167,7 @@ TEST_F(RateText, RefusesTextThatIsNotUtf8) {
     WriteFile(path_, before);
     for (const std::string typed : {"20 \x80", "\xC3", "\xED\xA0\x80"}) {
         try {
-            static_cast<void>(rate_file::WriteRate(path_, typed));
+            static_cast<void>(rate_file::StoreRate(path_, typed, false));
             ADD_FAILURE() << "no exception";
         } catch (const EIniFileException& error) {
             EXPECT_EQ(error.what(),

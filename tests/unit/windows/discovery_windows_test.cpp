@@ -97,13 +97,14 @@ TEST(RateText, CrossesInTheAnsiCodePage) {
         bytes += static_cast<char>(value);
     bytes += "\r\n";
     WriteFile(path, bytes);
-    const std::string shown = rate_file::ReadRate(path);
-    EXPECT_TRUE(rate_file::WriteRate(path, shown));
+    const std::string shown = rate_file::ReadStoredRate(path).value();
+    EXPECT_TRUE(rate_file::StoreRate(path, shown, false).readsBackSame);
     EXPECT_EQ(ReadFile(path), bytes);
     if (GetACP() == CP_UTF8)
         GTEST_SKIP() << "a UTF-8 code page holds every character";
     const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, in no ANSI code page
-    EXPECT_THROW(static_cast<void>(rate_file::WriteRate(path, "20" + emoji)), EIniFileException);
+    EXPECT_THROW(static_cast<void>(rate_file::StoreRate(path, "20" + emoji, false)),
+                 EIniFileException);
     EXPECT_EQ(ReadFile(path), bytes);
 }
 
