@@ -20,8 +20,14 @@ namespace file_replace {
 
 // The change to make, found by searching the current file (nullptr when it does not exist
 // yet): a search may stop as soon as it knows, and the bytes it need not change are then
-// copied without ever being held whole.
+// copied without ever being held whole. Where the file holds the wanted bytes already, the
+// edit returns the empty change, and nothing is written.
 using Edit = std::function<ByteChange(PieceSource* current)>;
+
+// Whether `change` is the empty one: nothing removed, nothing inserted.
+[[nodiscard]] inline bool ChangesNothing(const ByteChange& change) noexcept {
+    return change.removed == 0 && change.inserted.empty();
+}
 
 // A write refused for what stands at the path rather than for a failed call; what() says
 // why, in words that complete "Unable to write to <path>: ".

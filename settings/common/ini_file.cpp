@@ -56,8 +56,8 @@ std::optional<TStoredString> TIniFile::ReadStoredString(std::string_view section
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    RefuseUnwritable(fileName_, "section", section);
-    RefuseUnwritable(fileName_, "key", key);
+    // Before the file is opened, so that no state of the file comes first; the section and
+    // the key are refused by every write's own steps.
     RefuseUnwritable(fileName_, "value", value);
     WriteString(section, key, [value](TTextEncoding) { return std::string(value); });
 }
@@ -92,14 +92,16 @@ void TIniFile::Edit(std::string_view section, std::string_view key,
             const std::string value = valueFor(scan.Encoding());
             RefuseUnwritable(fileName_, "value", value);
             const ByteChange change = scan.Change(value);
+            // Asked once, under the lock; the file layer takes the answer from what we return.
+            const bool changesBytes = ChangesBytes(*current, change);
             if (watch) {
                 const auto excerpt = [&] {
                     return ini_document::LinesAround(*current, scan.Encoding(), change.offset,
                                                      change.offset + change.removed, 3);
                 };
-                watch({change, scan.Value(), ChangesBytes(*current, change), excerpt});
+                watch({change, scan.Value(), changesBytes, excerpt});
             }
-            return change;
+            return changesBytes ? change : ByteChange{};
         });
     } catch (const file_replace::Refused& refusal) {
         throw EIniFileException("Unable to write to " + fileName_ + ": " + refusal.what());

@@ -136,12 +136,6 @@ private:
     int fd_;
 };
 
-// True where the change would leave the file's bytes as they are.
-bool ChangesNothing(int fd, const ByteChange& change) {
-    return change.inserted.size() == change.removed &&
-           file_copy::ReadAt(fd, change.offset, change.removed) == change.inserted;
-}
-
 // Replaces the target by a synced temporary copy, made of the bytes before the change
 // and after it, copied a piece at a time (holes kept), and the change; false where its
 // directory takes no new file, or the copy cannot take everything that belongs to the
@@ -217,7 +211,7 @@ ByteChange EditExisting(const Place& target, LockedFile& file, const Edit& edit,
     file_metadata::RequireWritable(file.fd.Get(), file.status);
     LockedSource source(file.fd.Get());
     ByteChange change = edit(&source);
-    if (mode == Mode::Plan || ChangesNothing(file.fd.Get(), change))
+    if (mode == Mode::Plan || ChangesNothing(change))
         return change;
     const auto size = static_cast<std::uint64_t>(file.status.st_size);
     const HeldSignals held; // a request to end waits until the file is whole again

@@ -194,15 +194,6 @@ std::uint64_t SizeOf(HANDLE file) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-// True where the change would leave the file's bytes as they are.
-bool ChangesNothing(HANDLE file, const ByteChange& change) {
-    if (change.inserted.size() != change.removed)
-        return false;
-    std::string current(change.removed, '\0');
-    current.resize(file_io::ReadAt(file, current.data(), current.size(), change.offset));
-    return current == change.inserted;
-}
-
 // Replaces the target by a flushed temporary copy, made of the bytes before the change and
 // after it, copied a piece at a time, and the change; false where its folder takes no new
 // file (then the caller rewrites in place).
@@ -234,7 +225,7 @@ ByteChange EditExisting(const std::wstring& target, const LockedFile& locked, co
     HANDLE file = locked.file.Get();
     LockedSource source(file);
     ByteChange change = edit(&source);
-    if (mode == Mode::Plan || ChangesNothing(file, change))
+    if (mode == Mode::Plan || ChangesNothing(change))
         return change;
     // A file the system cannot name is rewritten through the handle: a replacement by the
     // path we were given could land elsewhere, or put a file in a link's place.
