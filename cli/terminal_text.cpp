@@ -1,6 +1,6 @@
 #include "cli/terminal_text.h"
 
-#include "settings/common/text_encoding.h"
+#include "settings/user_text.h"
 
 namespace terminal_text {
 namespace {
@@ -58,7 +58,7 @@ std::string Escaped(std::string_view text, bool terminalTakesUtf8) {
             ++i;
         } else {
             const std::size_t start = i;
-            const char32_t character = text_encoding::NextCharacter(text, i);
+            const char32_t character = user_text::NextCharacter(text, i);
             const bool illFormed = character == 0xFFFD && i - start == 1;
             if (!illFormed && !IsC1Control(character) && !IsInvisibleOrReordering(character)) {
                 out.append(text.substr(start, i - start));

@@ -14,4 +14,12 @@ namespace user_text {
 [[nodiscard]] std::u16string ToUtf16(std::string_view utf8);
 [[nodiscard]] std::string ToUtf8(std::u16string_view utf16);
 
+// Whether `utf16` holds a code unit that pairs with nothing, which no well-formed UTF-8 can
+// stand for.
+[[nodiscard]] bool HasLoneSurrogate(std::u16string_view utf16) noexcept;
+
+// The character of well-formed UTF-8 that starts at `at` in `utf8`, moving `at` past it; an
+// ill-formed byte gives U+FFFD and moves one byte.
+[[nodiscard]] char32_t NextCharacter(std::string_view utf8, std::size_t& at);
+
 } // namespace user_text

@@ -1,7 +1,7 @@
 #include "cli/program_arguments.h"
 
 #include "cli/argument_split.h"
-#include "settings/windows/wide_text.h"
+#include "settings/user_text.h"
 
 #include <windows.h>
 
@@ -12,10 +12,12 @@
 std::optional<std::vector<std::string>> ProgramArguments(int, char**) {
     std::vector<std::string> arguments;
     for (const std::wstring& wide : argument_split::Split(GetCommandLineW())) {
-        std::optional<std::string> argument = wide_text::ToUtf8(wide);
-        if (!argument)
+        // wchar_t is a UTF-16 code unit on Windows.
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(wide.data()),
+                                        wide.size());
+        if (user_text::HasLoneSurrogate(units))
             return std::nullopt;
-        arguments.push_back(std::move(*argument));
+        arguments.push_back(user_text::ToUtf8(units));
     }
     return arguments;
 }

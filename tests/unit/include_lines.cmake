@@ -1,5 +1,5 @@
 # The floors of the tree and the settings library's public line, checked on the sources:
-# app/ and ui/ include only the library's public headers (those in settings/ itself, not in
+# app/, ui/ and cli/ include only the library's public headers (those in settings/ itself, not in
 # its common/, posix/ or windows/ folders), and so do those public headers themselves; ui/
 # includes nothing of app/, and settings/ nothing of either.
 # Run as: cmake -DROOT=<source tree> -P include_lines.cmake
@@ -23,6 +23,7 @@ set(problems "")
 set(private "settings/(common|posix|windows)/")
 check_floor(app "${private}" "a header of the settings library's own")
 check_floor(ui "${private}" "a header of the settings library's own")
+check_floor(cli "${private}" "a header of the settings library's own")
 check_floor(ui "app/" "the window includes the shell above it")
 check_floor(settings "(app|ui)/" "the settings library includes a floor above it")
 file(GLOB public RELATIVE ${ROOT} ${ROOT}/settings/*.h)
