@@ -100,8 +100,11 @@ bool TrustedUser(uid_t user) noexcept {
 
 bool OthersMayWrite(int folder) noexcept {
     struct stat status {};
-    if (fstat(folder, &status) != 0 || !TrustedUser(status.st_uid) ||
-        (status.st_mode & S_IWOTH) != 0)
+    return fstat(folder, &status) != 0 || OthersMayWrite(folder, status);
+}
+
+bool OthersMayWrite(int folder, const struct stat& status) noexcept {
+    if (!TrustedUser(status.st_uid) || (status.st_mode & S_IWOTH) != 0)
         return true;
     // With an ACL the group bits are its mask, which bounds every entry but the owner's:
     // without a write bit there, no group and no named user may write.

@@ -29,6 +29,9 @@ bool TrustedUser(uid_t user) noexcept;
 // True where that cannot be told: a name there may then have been put by anyone.
 bool OthersMayWrite(int folder) noexcept;
 
+// The same, for a folder whose fstat the caller has already made.
+bool OthersMayWrite(int folder, const struct stat& status) noexcept;
+
 // Whether the file `status` (its fstat), found by a name in the folder held by `folder`,
 // has another name too while that folder is open to others (OthersMayWrite). Where the
 // system lets users link files they do not own (fs.protected_hardlinks off), such a name may

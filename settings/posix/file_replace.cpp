@@ -201,7 +201,14 @@ enum class Mode { Write, Plan };
 // A rewrite in place through such a name would change a file of root's wherever its other
 // names are. Refused before anything of it is read.
 void RefuseSharedHardLink(const Place& target, const LockedFile& file) {
-    if (file_metadata::NamedByOthers(target.directory.Get(), file.status))
+    if (file.status.st_nlink < 2)
+        return;
+    // The folder's status is asked here, so that a failure to tell is reported as the
+    // failure it is rather than as a folder open to others.
+    struct stat folder {};
+    if (fstat(target.directory.Get(), &folder) != 0)
+        temp_file::Fail("stat");
+    if (file_metadata::OthersMayWrite(target.directory.Get(), folder))
         throw Refused("the file has other hard links and is in a folder that other users can "
                       "write");
 }

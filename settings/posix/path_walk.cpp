@@ -155,8 +155,11 @@ private:
     bool FollowLink(const std::string& name, bool last) {
         const UniqueFd link(
             openat(directory_.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // The folder's status is asked here, so that a failure to tell is reported as the
+        // failure it is rather than as a folder open to others.
         struct stat status {};
-        if (!link || fstat(link.Get(), &status) != 0) {
+        struct stat folder {};
+        if (!link || fstat(link.Get(), &status) != 0 || fstat(directory_.Get(), &folder) != 0) {
             done_ = Failed(errno);
             return false;
         }
@@ -164,7 +167,7 @@ private:
             done_ = Failed(ENOTDIR);
             return false;
         }
-        if (const char* distrust = Distrust(directory_.Get(), status)) {
+        if (const char* distrust = Distrust(directory_.Get(), folder, status)) {
             done_.untrusted = last && links_ == 0 && parts_.empty()
                                   ? std::string("the link ") + distrust
                                   : "the link " + shown_ + name + " " + distrust;
@@ -207,10 +210,11 @@ UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
         static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
 }
 
-const char* Distrust(int folder, const struct stat& link) noexcept {
+const char* Distrust(int folder, const struct stat& folderStatus,
+                     const struct stat& link) noexcept {
     if (!file_metadata::TrustedUser(link.st_uid))
         return "is owned by another user";
-    if (file_metadata::OthersMayWrite(folder))
+    if (file_metadata::OthersMayWrite(folder, folderStatus))
         return "is in a folder that other users can write";
     return nullptr;
 }

@@ -49,9 +49,9 @@ Walk WalkTo(const std::string& path);
 // where the call fails for any reason (a kernel before 5.6 lacks it): then walk the path.
 UniqueFd OpenWithoutLinks(const std::string& path, int flags);
 
-// Why the symbolic link `link` (its lstat), held in the folder `folder`, may not be followed
-// by this process, in words that follow "the link": its owner, then its folder; nullptr
-// where it may.
-const char* Distrust(int folder, const struct stat& link) noexcept;
+// Why the symbolic link `link` (its lstat), held in the folder `folder` (`folderStatus`, its
+// fstat), may not be followed by this process, in words that follow "the link": its owner,
+// then its folder; nullptr where it may.
+const char* Distrust(int folder, const struct stat& folderStatus, const struct stat& link) noexcept;
 
 } // namespace path_walk
